@@ -22,6 +22,7 @@
 #include "render/render_device.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 struct TSaveSlotWidgets {
     std::unique_ptr<TGUI_Button> Button;
@@ -51,6 +52,11 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
+    // After a delete the mark stays parked until the pointer moves from where it clicked (client
+    // pixels): the save that slides under a pointer held still must not take a double click's second
+    // click.
+    bool MarkHeld = false;
+    int32_t HeldX = 0, HeldY = 0;
     TSaveListMode PressedTab =
         TSaveListMode::Hidden; // LoadOwn "b_Private", LoadAuto "b_Auto", Hidden neither
 };
@@ -68,6 +74,16 @@ void Enable(TGUI_Object* widget, bool on) {
         ShowCaptionInert(SaveLoadWindow, "c_Yes", !on);
     else if (widget == Win.Delete)
         ShowCaptionInert(SaveLoadWindow, "c_D", !on);
+}
+
+// Nothing is selected any more, and no slot is drawn selected.
+void DropSelection() {
+    SaveSelection = -1;
+    Enable(Win.Yes, false);
+    Enable(Win.Delete, false);
+    for (TSavedGameEntry& e : CurrentSaveList())
+        if (e.Slot != nullptr)
+            e.Slot->Button->Release();
 }
 
 void CloseSaveWindow() {
@@ -120,6 +136,16 @@ void SlotPressed(TGUI_Object* sender) {
     SaveWindowSelect(SlotIndexOf(sender));
 }
 
+// A pointer within two pixels each way of where it deleted has not moved: a double click's tremble.
+constexpr int32_t MarkHoldSlack = 2;
+
+// The hold of the mark after a delete ends once the pointer has moved.
+void UpdateMarkHold() {
+    if (Win.MarkHeld && (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
+                         std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack))
+        Win.MarkHeld = false;
+}
+
 // The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
 // (at the screen's corner it would still delete the save last under the pointer), and stands on no slot.
 void ParkDeleteIcon() {
@@ -130,12 +156,21 @@ void ParkDeleteIcon() {
     Win.DeleteIcon->Enabled = false;
 }
 
+// A delete parks the mark and holds it there while the pointer stays where it clicked.
+void HoldDeleteIcon() {
+    ParkDeleteIcon();
+    Win.MarkHeld = true;
+    Win.HeldX = MouseState.X;
+    Win.HeldY = MouseState.Y;
+}
+
 // The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
-// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list).
+// has no file (the new-save slot: nothing to delete) or takes no clicks (scrolled out of the list), and
+// while a delete holds it.
 void PlaceDeleteIcon() {
     const TSavedGameArr& list = CurrentSaveList();
     const int32_t i = Win.HoveredSlot;
-    if (Win.DeleteIcon == nullptr || i < 0 || i >= static_cast<int32_t>(list.size()) ||
+    if (Win.DeleteIcon == nullptr || Win.MarkHeld || i < 0 || i >= static_cast<int32_t>(list.size()) ||
         list[static_cast<size_t>(i)].FileName.empty() || list[static_cast<size_t>(i)].Slot == nullptr ||
         !list[static_cast<size_t>(i)].Slot->Button->Enabled) {
         ParkDeleteIcon();
@@ -148,6 +183,7 @@ void PlaceDeleteIcon() {
 }
 
 void SlotEntered(TGUI_Object* sender) {
+    UpdateMarkHold();
     Win.HoveredSlot = SlotIndexOf(sender);
     PlaceDeleteIcon();
 }
@@ -160,12 +196,9 @@ void IconClicked(TGUI_Object*) {
     TSavedGameArr& list = CurrentSaveList();
     if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
         !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty() &&
-        RemoveSaveEntry(list, Win.HoveredSlot)) {
-        SaveSelection = -1;
-        Enable(Win.Yes, false);
-        Enable(Win.Delete, false);
-    }
-    ParkDeleteIcon();
+        RemoveSaveEntry(list, Win.HoveredSlot))
+        DropSelection();
+    HoldDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
     LayoutSaveLists();
 }
@@ -178,6 +211,17 @@ void WheelOverList(TGUI_Object*) {
                                                     : (MouseState.Wheel > 0 ? 1 : -1));
 }
 
+// The pointer over a slot: the wheel scrolls the list, and the mark comes onto the slot unless a delete
+// holds it (the pointer has not moved since).
+void SlotHovered(TGUI_Object* sender) {
+    WheelOverList(sender);
+    UpdateMarkHold();
+    if (!Win.MarkHeld && Win.HoveredSlot != SlotIndexOf(sender)) {
+        Win.HoveredSlot = SlotIndexOf(sender);
+        PlaceDeleteIcon();
+    }
+}
+
 void PlaceWheelCatcher() {
     if (Win.WheelCatcher == nullptr)
         return;
@@ -185,6 +229,13 @@ void PlaceWheelCatcher() {
     Win.WheelCatcher->Y = SaveListRegion.Y;
     Win.WheelCatcher->Width = SaveListRegion.Width;
     Win.WheelCatcher->Height = SaveListRegion.Height;
+}
+
+// The name box on the slot's title line; shown and taking the pointer while the slot is drawn.
+void PlaceNameBox(const TGUI_Button& slot) {
+    Win.Name->X = slot.X + 30;
+    Win.Name->Y = slot.Y + 14;
+    Win.Name->Visible = Win.Name->Enabled = slot.Visible;
 }
 
 void SetScroll(double position) {
@@ -232,6 +283,7 @@ void SaveLoadWindowProc(int32_t code, TGUI_Window* window) {
     case GUI_STATE_ACTIVE:
         DrawSaveWindow(window);
         MenuFrameServices(window);
+        UpdateMarkHold();
         if (Win.Bar != nullptr && Win.Bar->Position != Win.BarSeen) {
             Win.BarSeen = Win.Bar->Position;
             SaveScrollPosition = Win.BarSeen;
@@ -303,7 +355,7 @@ void SetupSlotWidgets(TSavedGameEntry& entry, int32_t index) {
         b.AutoDraw = false;
         b.OnMouseDown = SlotPressed;
         b.OnEnter = SlotEntered;
-        b.OnHover = WheelOverList;
+        b.OnHover = SlotHovered;
         slot->Title = MakeText(Win.TitleFont, TTextAlign::Centre);
         slot->Scenario = MakeText(Win.TextFont, TTextAlign::Left);
         slot->Date = MakeText(Win.TextFont, TTextAlign::Right);
@@ -488,8 +540,18 @@ void LayoutSaveLists() {
             b.Enabled = current && b.Y >= top && b.Y + SlotHeight <= bottom;
         }
     }
-    if (Win.Name != nullptr && (FocusedEdit != Win.Name.get()))
-        Win.Name->Visible = false;
+    // While the player types a title, the name box stands on the new-save slot wherever the list scrolls,
+    // and leaves the view with it.
+    if (Win.Name != nullptr) {
+        const TSavedGameEntry* fresh = SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
+                                               PrivateSaves.back().FileName.empty()
+                                           ? &PrivateSaves.back()
+                                           : nullptr;
+        if (FocusedEdit == Win.Name.get() && fresh != nullptr && fresh->Slot != nullptr)
+            PlaceNameBox(*fresh->Slot->Button);
+        else
+            Win.Name->Visible = false;
+    }
     // The mark moves with its slot, and leaves when the slot leaves the list.
     if (Win.HoveredSlot >= 0)
         PlaceDeleteIcon();
@@ -518,13 +580,11 @@ void SaveWindowSelect(int32_t c) {
     const bool newSlot = SaveListMode == TSaveListMode::Save && list[static_cast<size_t>(c)].FileName.empty();
     if (newSlot && Win.Name != nullptr) {
         const TSavedGameEntry& e = list[static_cast<size_t>(c)];
-        if (e.Slot != nullptr) {
-            Win.Name->X = e.Slot->Button->X + 30;
-            Win.Name->Y = e.Slot->Button->Y + 14;
-        }
+        if (e.Slot != nullptr)
+            PlaceNameBox(*e.Slot->Button);
         Win.Name->Text = e.Title == NewSaveTitle() ? MakeDefaultSaveName() : e.Title;
         Win.Name->SavedText = Win.Name->Text;
-        Win.Name->Visible = true;
+        Win.Name->Visible = Win.Name->Enabled = true;
         Win.Name->Click();
     } else if (SaveListMode == TSaveListMode::Save && Win.Name != nullptr) {
         if (Win.Name->Text.empty() || Win.Name->Text == NewSaveTitle())
@@ -609,10 +669,8 @@ void SaveWindowDelete() {
         SaveFileExists(list[static_cast<size_t>(SaveSelection)].FileName) &&
         !RemoveSaveEntry(list, SaveSelection))
         return; // the file stays: so do its entry and the selection (the player was told)
-    SaveSelection = -1;
-    Enable(Win.Yes, false);
-    Enable(Win.Delete, false);
-    ParkDeleteIcon();
+    DropSelection();
+    HoldDeleteIcon();
     SetScroll(SnapSaveScroll(static_cast<int32_t>(list.size()), SaveScrollPosition));
     LayoutSaveLists();
 }

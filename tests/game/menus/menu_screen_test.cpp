@@ -271,6 +271,11 @@ std::u16string SharedHintText() {
     return out;
 }
 
+// Whether the slot shows the selected look: held down, or its glow image standing once its fade has run.
+bool ShownSelected(const TGUI_Button& slot) {
+    return slot.Pressed || slot.Current == slot.DownImage;
+}
+
 // The delete mark takes the pointer from the slot under it: hovered, it shows its hint; clicked, it deletes
 // that save, and the slot under it is not selected. The same in the save window and in the load window.
 TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
@@ -321,6 +326,217 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
     }
     TextsIni.Clear();
     ResetGameTexts();
+}
+
+// A double click on a save's delete mark deletes that save only: the older save that slides under the
+// pointer after the delete does not take the second click, not even with the hand trembling a pixel or
+// two. The parked mark takes no click where it stands; it comes back once the pointer moves.
+TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
+    struct Case {
+        const char* Opener;
+        int Tremble; // pixels the pointer moves between the two clicks
+    };
+    const Case cases[] = {{"b_SaveGame", 0}, {"b_LoadGame", 0}, {"b_LoadGame", 2}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Opener) + " trembling " + std::to_string(c.Tremble));
+        const std::string n = std::to_string(++round);
+        // Two saves only: no slot stands at the screen's corner once one is gone.
+        while (!PrivateSaves.empty())
+            ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
+        for (const char* title : {"Camp", "Dusk"}) {
+            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, c.Opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        const size_t listed = CurrentSaveList().size();
+        ASSERT_NE(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        TGUI_Object* slot = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        ASSERT_TRUE(slot != nullptr && slot->Enabled);
+        MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_EQ(icon->X, slot->X + 758);
+        const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        ASSERT_EQ(Processor->HoveredObject, icon);
+
+        // Two clicks, with the frames that pass between them.
+        for (int click = 0; click < 2; ++click) {
+            Press(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
+            RunFrame();
+            Release(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
+            for (int frame = 0; frame < 4; ++frame)
+                RunFrame();
+        }
+        EXPECT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        ASSERT_NE(SaveNamed("Camp" + n + ".sav"), nullptr) << "the save that slid under the pointer stays";
+        EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp" + n + ".sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+        EXPECT_LT(icon->X, 0) << "the mark stays parked";
+        EXPECT_FALSE(icon->Enabled);
+
+        // Where the parked mark stands, at the screen's corner, a click deletes nothing.
+        MoveTo(0, 0);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, 0, 0);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, 0, 0);
+        RunFrame();
+        RunFrame();
+        EXPECT_NE(Processor->HoveredObject, icon) << "the parked mark does not take the pointer";
+        EXPECT_LT(icon->X, 0);
+        EXPECT_FALSE(icon->Enabled) << "a parked mark takes no click";
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+
+        // The pointer back on the list: the mark stands on the save under it again.
+        TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
+        MoveTo(camp->X + 120, camp->Y + camp->Height / 2);
+        RunFrame();
+        EXPECT_EQ(icon->X, camp->X + 758);
+        EXPECT_EQ(icon->Y, camp->Y + 40);
+        EXPECT_TRUE(icon->Enabled);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
+// One save selected, another deleted by its mark: nothing is selected any more, and the first save is
+// no longer drawn selected.
+TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
+    int round = 0;
+    for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
+        SCOPED_TRACE(opener);
+        const std::string n = std::to_string(++round);
+        for (const char* title : {"Camp", "Dusk", "Dawn"}) {
+            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
+        TGUI_Button* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
+        Click(dawn);
+        ASSERT_EQ(CurrentSaveList()[static_cast<size_t>(SaveSelection)].FileName, "Dawn" + n + ".sav");
+        ASSERT_TRUE(yes->Enabled);
+        Now += 200;
+        RunFrame();
+        ASSERT_TRUE(ShownSelected(*dawn)) << "a selected save shows it";
+
+        // The mark of the save below it.
+        TGUI_Object* dusk = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        MoveTo(dusk->X + 100, dusk->Y + dusk->Height / 2);
+        RunFrame();
+        Click(SaveDeleteIcon());
+        ASSERT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
+        EXPECT_EQ(SaveSelection, -1);
+        EXPECT_FALSE(yes->Enabled);
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_D")->Enabled);
+        Now += 200; // the slot's fade back has run
+        RunFrame();
+        EXPECT_FALSE(ShownSelected(*dawn)) << "the first save is not shown selected";
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
+// With the new save's name box open for typing, the arrow keys scroll the list: the box stands on its
+// slot wherever the slot stands, leaves the view with it (taking no typing there) and comes back with it.
+TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_SaveGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_GT(SaveScrollStep(static_cast<int32_t>(PrivateSaves.size()), SaveListRegion.Height), 0);
+    TGUI_Button* fresh = SlotButton(PrivateSaves.back());
+    Click(fresh);
+    TGUI_Edit* box = FocusedEdit;
+    ASSERT_NE(box, nullptr);
+    SetSaveNameText(u"");
+    Type("Ridge");
+    RunFrame();
+    const auto onSlot = [&] {
+        return std::vector<int32_t>{box->X, box->Y} == std::vector<int32_t>{fresh->X + 30, fresh->Y + 14};
+    };
+    ASSERT_TRUE(box->Visible);
+    ASSERT_TRUE(onSlot());
+
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_GT(SaveScrollPosition, 0);
+    ASSERT_FALSE(fresh->Visible) << "the new-save slot scrolled out of the list";
+    EXPECT_FALSE(box->Visible) << "the box leaves the view with its slot";
+    Type("x");
+    RunFrame();
+    EXPECT_EQ(SaveNameText(), u"Ridge");
+
+    Key(SDL_SCANCODE_UP);
+    ASSERT_TRUE(fresh->Visible);
+    EXPECT_TRUE(box->Visible) << "and comes back with it";
+    EXPECT_TRUE(onSlot());
+    EXPECT_EQ(FocusedEdit, box);
+
+    // Scrolled a little: the box stands where its slot stands.
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find(SaveLoadWindow, "sb_Bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->SetPosition(0.05f);
+    RunFrame();
+    ASSERT_TRUE(fresh->Visible);
+    ASSERT_NE(fresh->Y, SaveListRegion.Y + SlotMargin);
+    EXPECT_TRUE(box->Visible);
+    EXPECT_TRUE(onSlot());
+
+    Type("s");
+    RunFrame();
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Ridges.sav"));
+}
+
+// The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
+// the list, disabled, when that slot scrolls out.
+TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
+        JoinSaveWriter();
+        NextMinute();
+    }
+    OpenMenu();
+    Click(Find(MapMenuWindow, "b_LoadGame"));
+    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    // The third slot from the top.
+    TGUI_Button* slot = SlotButton(PrivateSaves[PrivateSaves.size() - 3]);
+    ASSERT_TRUE(slot->Enabled);
+    MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+    RunFrame();
+    TGUI_Button* icon = SaveDeleteIcon();
+    ASSERT_EQ(icon->Y, slot->Y + 40);
+    // The pointer goes on to the scroll bar; the arrow keys scroll the list.
+    TGUI_Object* bar = Find(SaveLoadWindow, "sb_Bar");
+    MoveTo(bar->X + bar->Width / 2, bar->Y + bar->Height / 2);
+    RunFrame();
+    const int32_t before = slot->Y;
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_LT(slot->Y, before);
+    ASSERT_TRUE(slot->Enabled);
+    EXPECT_EQ(icon->X, slot->X + 758);
+    EXPECT_EQ(icon->Y, slot->Y + 40);
+    EXPECT_TRUE(icon->Enabled);
+
+    Key(SDL_SCANCODE_DOWN);
+    Key(SDL_SCANCODE_DOWN);
+    ASSERT_FALSE(slot->Enabled) << "the slot scrolled out of the list";
+    EXPECT_LT(icon->Y, 0);
+    EXPECT_FALSE(icon->Enabled);
 }
 
 // The wheel scrolls a list too long for its region wherever the pointer is over it: over a slot, over the
