@@ -70,12 +70,14 @@ TEST_F(LauncherCaptions, EveryCaptionStandsWholeInEveryLanguage) {
             // No shown control beside it lies over the caption as drawn (one made after it is drawn over it).
             const int32_t right = control->Left() + width;
             for (auto later = std::find(controls.begin(), controls.end(), control) + 1;
-                 later != controls.end(); ++later)
+                 later != controls.end(); ++later) {
                 if (const vcl::TControl* other = *later;
-                    other->Parent() == control->Parent() && other->Visible())
+                    other->Parent() == control->Parent() && other->Visible()) {
                     EXPECT_FALSE(other->Left() < right && control->Left() < other->Left() + other->Width() &&
                                  other->Top() < control->Bottom() && control->Top() < other->Bottom())
                         << what << " lies under " << other->Name() << " from x " << other->Left();
+                }
+            }
         }
         EXPECT_GE(checked, 17) << language;
     }
