@@ -1158,11 +1158,12 @@ struct Road {
     // on two cores shared with four busy processes (21 s). A battle's loading and a save's load take the
     // limits above (BattleStartSeconds, ScenarioLoadSeconds).
     static constexpr int BattleEndSeconds = 90;
-    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk (up to 25 s a hop on
-    // two cores shared with four busy processes: a chase of ten hops took 253 s), and the battles with
-    // another army that it fights out on the way. Well inside the road's own limit, so that a hunt that
-    // gets nowhere fails with its line and its picture.
-    static constexpr int HuntSeconds = 480;
+    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles with
+    // another army that it fights out on the way. A hunt that uses all its 18 hops took up to about 8
+    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that.
+    // Every wait of a hop is cut to what is left of it, so that a hunt that gets nowhere fails with its line
+    // and its picture well inside the road's own limit.
+    static constexpr int HuntSeconds = 1440;
 
     // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
     // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
@@ -1208,6 +1209,12 @@ struct Road {
                   Approach approach = Approach::UpTo) {
         const auto started = Clock::now();
         const auto deadline = started + std::chrono::seconds(HuntSeconds);
+        // What is left of the hunt's time, as the limit of a wait (at most the wait's own).
+        const auto within = [&deadline](int seconds) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count();
+            return int(std::clamp<long>(left, 0, seconds));
+        };
         const auto elapsed = [&started] {
             return std::chrono::duration<double>(Clock::now() - started).count();
         };
@@ -1225,7 +1232,7 @@ struct Road {
         // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on) or
         // Failed.
         const auto battle = [&] {
-            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore);
+            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore, within(20));
             if (fought == HuntBattle::Hunted)
                 std::printf("[ hunt     ] the battle with %s after %.1f s of the hunt\n", armyName.c_str(),
                             elapsed());
@@ -1233,7 +1240,7 @@ struct Road {
         };
         // A hop is a click toward the army: a look that found no quicksave or no map clicked nothing.
         for (int hop = 0; hop < 18;) {
-            if (Clock::now() > deadline)
+            if (Clock::now() >= deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
                             std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
                             lastSeen + ")");
@@ -1254,25 +1261,28 @@ struct Road {
             if (Shows(W.Player.Grab(), {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)})) {
                 W.Snap("building_on_the_way");
                 W.Player.Click(TownExit.X, TownExit.Y);
-                if (!W.WaitFor("the map after a building on the way", 30, MapHudShown))
-                    return false;
+                if (!W.WaitFor("the map after a building on the way", within(30), MapHudShown)) {
+                    if (!W.NoErrorsSoFar() || Clock::now() < deadline)
+                        return false;
+                    W.Failure.clear();
+                }
                 SleepMs(1000);
                 continue;
             }
             // A screen on the way (the battle's loading screen) is waited for as the game's work; a map that
             // does not come back ends the hunt, naming what shows instead.
             if (!MapHudShown(W.Player.Grab())) {
-                const int seconds = std::max(
-                    30,
-                    int(std::min<long>(
-                        BattleStartSeconds,
-                        std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count())));
+                const int seconds = within(BattleStartSeconds);
                 if (!W.WaitFor("the map or the battle", seconds, [](const Picture& p) {
                         return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
                                Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)});
                     })) {
                     if (!W.NoErrorsSoFar())
                         return false;
+                    if (Clock::now() >= deadline) {
+                        W.Failure.clear();
+                        continue;
+                    }
                     return Fail("hop " + std::to_string(hop + 1) + " of the hunt of " + armyName +
                                 ": the map did not come back within " + std::to_string(seconds) +
                                 " s; the screen shows " + ScreenSeen(W.Last));
@@ -1286,7 +1296,7 @@ struct Road {
                 W.Player.Key("space");
                 SleepMs(500);
             }
-            if (!W.WaitStill("the hero standing", 30)) {
+            if (!W.WaitStill("the hero standing", within(30))) {
                 if (BattleShown(W.Player.Grab()))
                     continue;
                 W.Retry("the hero did not stand within 30 s: " + W.Failure);
@@ -1294,7 +1304,7 @@ struct Road {
                 continue;
             }
             SavedHero now;
-            if (!QuickSaveInto(now, 1, 8)) {
+            if (!QuickSaveInto(now, 1, std::max(within(8), 1))) {
                 if (BattleShown(W.Player.Grab()))
                     continue;
                 W.Retry("no quicksave on the way: " +
@@ -1374,7 +1384,7 @@ struct Road {
                 ++hop;
                 std::printf("[ hunt     ] a click on the figure at %s\n", Where(candidates.front()).c_str());
                 HoverClick(candidates.front().X, candidates.front().Y);
-                if (BattleOrStill(20))
+                if (BattleOrStill(within(20)))
                     if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                         return fought == HuntBattle::Hunted;
                 continue;
@@ -1404,7 +1414,7 @@ struct Road {
             ++hop;
             std::printf("[ hunt     ] a click on the ground at %s\n", Where(steps.front()).c_str());
             HoverClick(steps.front().X, steps.front().Y);
-            if (W.WaitFor("the battle", 4, BattleShown))
+            if (W.WaitFor("the battle", within(4), BattleShown))
                 if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                     return fought == HuntBattle::Hunted;
             W.Failure.clear();
@@ -1440,10 +1450,11 @@ struct Road {
     // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
     // Hunted for the army hunted. A battle against another army is fought out with F3 (Other; dumpsBefore
     // then holds its dump's time): a victory leaves that army beaten on the map and the hunt goes on from
-    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle.
-    HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore) {
+    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle. The
+    // dump is waited for up to the seconds given (20 s, or less when the hunt has less left).
+    HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore, int dumpSeconds) {
         BattleDumpFile dump;
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        const auto end = Clock::now() + std::chrono::seconds(dumpSeconds);
         while ((dump = NewestBattleDump(W.UserFolder, dumpsBefore)).Path.empty() && Clock::now() < end)
             SleepMs(250);
         if (dump.Path.empty()) {
