@@ -21,6 +21,18 @@ double Distance(MapPlace a, MapPlace b) {
     return std::hypot(a.X - b.X, a.Z - b.Z);
 }
 
+// Where a walk at the army hunted ends: three cells short of it, where its battle starts.
+MapPlace BattleReach(MapPlace from, MapPlace hunted) {
+    const double length = Distance(from, hunted);
+    if (length <= 3)
+        return from;
+    return {hunted.X + (from.X - hunted.X) * 3 / length, hunted.Z + (from.Z - hunted.Z) * 3 / length};
+}
+
+// A way round that keeps at least this far from every army does not meet one: the three cells of a battle
+// and one more.
+constexpr double LeastWayRound = 4;
+
 } // namespace
 
 double DistanceToWalk(MapPlace place, MapPlace from, MapPlace to) {
@@ -37,7 +49,7 @@ bool WalkClear(MapPlace from, MapPlace to, const std::vector<ArmyInTheWay>& othe
 
 HuntWay ChooseHuntWay(MapPlace hero, MapPlace hunted, const std::vector<ArmyInTheWay>& others,
                       double clearance) {
-    if (WalkClear(hero, hunted, others, clearance))
+    if (WalkClear(hero, BattleReach(hero, hunted), others, clearance))
         return {hunted, -1};
     // The army in the way that the hero would reach first.
     const double dx = hunted.X - hero.X, dz = hunted.Z - hero.Z, length2 = std::max(dx * dx + dz * dz, 1e-9);
@@ -61,8 +73,8 @@ HuntWay ChooseHuntWay(MapPlace hero, MapPlace hunted, const std::vector<ArmyInTh
             const double angle = step * std::numbers::pi / 12;
             const MapPlace by{first->Place.X + radius * std::cos(angle),
                               first->Place.Z + radius * std::sin(angle)};
-            const double clear =
-                std::min({LeastClearance(hero, by, others), LeastClearance(by, hunted, others), clearance});
+            const double clear = std::min({LeastClearance(hero, by, others),
+                                           LeastClearance(by, BattleReach(by, hunted), others), clearance});
             const double length = Distance(hero, by) + Distance(by, hunted);
             if (clear > bestClear + 1e-9 || (clear > bestClear - 1e-9 && length < bestLength)) {
                 best = by;
@@ -71,6 +83,9 @@ HuntWay ChooseHuntWay(MapPlace hero, MapPlace hunted, const std::vector<ArmyInTh
             }
         }
     }
+    // An army that stands so near the one hunted that no way round keeps clear of it: straight on.
+    if (bestClear < LeastWayRound)
+        return {hunted, -1};
     return {best, first->Number};
 }
 

@@ -31,10 +31,11 @@ double DistanceToWalk(MapPlace place, MapPlace from, MapPlace to);
 // The straight walk from one place to another passes none of the armies nearer than the clearance.
 bool WalkClear(MapPlace from, MapPlace to, const std::vector<ArmyInTheWay>& others, double clearance);
 
-// Where one hop of a hunt heads: the army hunted itself (Around -1) when the straight walk there is clear of
-// the other armies; else a place beside the first army in the way (Around its number) from which the walk
-// on to the army hunted is clear, the shortest such way first. When no way round keeps the clearance, the
-// way round that keeps farthest from the armies.
+// Where one hop of a hunt heads: the army hunted itself (Around -1) when the straight walk there (up to three
+// cells short of it, where its battle starts) is clear of the other armies; else a place beside the first
+// army in the way (Around its number) from which the walk on to the army hunted is clear, the shortest such
+// way first. When no way round keeps the clearance, the way round that keeps farthest from the armies; when
+// none keeps out of a battle's reach by a cell (an army beside the one hunted), the army hunted itself.
 struct HuntWay {
     MapPlace Toward;
     int Around = -1;

@@ -34,6 +34,8 @@ TEST(HuntWay, AStraightWayClearOfTheOtherArmiesLeadsAtTheArmyHunted) {
         {"the band behind the hero", {{1, {213, 302}}}},
         {"the band beside the way, farther than the clearance", {{1, {228, 280}}}},
         {"the band beyond the army hunted", {{1, {258, 275}}}},
+        // Every way to the bandits passes within four cells of it: no way round.
+        {"the band where the army hunted stands", {{1, RoadBandits}}},
     };
     for (const Case& c : cases) {
         const HuntWay way = ChooseHuntWay(Hero, RoadBandits, c.Others);
