@@ -1173,14 +1173,20 @@ struct Road {
     // The steps on the ground that a hop may click toward a place dx, dz cells from the hero, in the order
     // a player tries them: the step itself, then shorter ones and ones turned aside, each of them a walk
     // that keeps clear of the other armies (others, their places from the hero); then, once those are
-    // tried, a grid around the step on the screen. Points within 20 pixels of one tried before and points
-    // over the map's HUD are left out.
+    // tried, a grid around the step on the screen. Points within 20 pixels of one tried before, points
+    // over the map's HUD and points on another army's figure (othersOnScreen, the middles of their figures:
+    // a click there picks the army, not the ground) are left out.
     static std::vector<Point> GroundSteps(double dx, double dz, const std::vector<ArmyInTheWay>& others,
+                                          const std::vector<Point>& othersOnScreen,
                                           const std::vector<Point>& tried) {
-        const auto usable = [&tried](const std::vector<Point>& taken, Point p) {
+        const auto usable = [&](const std::vector<Point>& taken, Point p) {
             const auto near = [p](Point q) { return std::hypot(q.X - p.X, q.Y - p.Y) <= 20; };
+            const auto onFigure = [p](Point o) {
+                return std::abs(p.X - o.X) < 30 && std::abs(p.Y - o.Y) < 60;
+            };
             return !OverMapHud(p) && std::none_of(tried.begin(), tried.end(), near) &&
-                   std::none_of(taken.begin(), taken.end(), near);
+                   std::none_of(taken.begin(), taken.end(), near) &&
+                   std::none_of(othersOnScreen.begin(), othersOnScreen.end(), onFigure);
         };
         std::vector<Point> steps;
         for (const double length : {1.0, 0.75, 0.5})
@@ -1407,7 +1413,7 @@ struct Road {
             const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
             if (lx * lx + lz * lz < 30 * 30)
                 dz += lz > 0 ? 20 : -20;
-            const std::vector<Point> steps = GroundSteps(dx, dz, others, tried);
+            const std::vector<Point> steps = GroundSteps(dx, dz, others, othersOnScreen, tried);
             if (steps.empty())
                 return Fail("no ground left to step on toward " + armyName);
             tried.push_back(steps.front());
