@@ -1,6 +1,7 @@
 #include "tests/support/outside_player/steps.h"
 
 #include "tools/worlds/battle_foe.h"
+#include "tools/worlds/hunt_way.h"
 #include "tools/worlds/screen_checks.h"
 #include "tools/worlds/screen_search.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <sys/wait.h>
 #include <vector>
@@ -1093,8 +1095,10 @@ struct Road {
     // The points where the figure estimated at the point may stand, in the order a player tries them: the
     // figures that move near the estimate, then a grid around it in both directions (12 pixels across,
     // 20 up and down: a figure is about 25 wide and 90 tall). Points within 6 pixels of one tried before
-    // are left out.
-    std::vector<Point> FigureCandidates(Point estimate, const std::vector<Point>& tried) {
+    // are left out, and so are those nearer the estimate of another army's figure (others) than this one:
+    // a click there sends the hero at that army.
+    std::vector<Point> FigureCandidates(Point estimate, const std::vector<Point>& tried,
+                                        const std::vector<Point>& others = {}) {
         const auto fresh = [&tried](Point p) {
             return std::none_of(tried.begin(), tried.end(),
                                 [p](Point t) { return std::hypot(t.X - p.X, t.Y - p.Y) <= 6; });
@@ -1109,7 +1113,15 @@ struct Road {
                     return std::hypot(q.X - p.X, q.Y - p.Y) <= 6;
                 }))
                 points.push_back(p);
-        return points;
+        if (others.empty())
+            return points;
+        const std::vector<Point> kept = NearerTheHunted(points, estimate, others);
+        if (kept.size() < points.size()) {
+            std::printf("[ search   ] %zu points nearer another army's figure than this one's left out\n",
+                        points.size() - kept.size());
+            std::fflush(stdout);
+        }
+        return kept;
     }
 
     static std::string Where(Point p) { return std::to_string(p.X) + "," + std::to_string(p.Y); }
@@ -1146,26 +1158,72 @@ struct Road {
     // on two cores shared with four busy processes (21 s). A battle's loading and a save's load take the
     // limits above (BattleStartSeconds, ScenarioLoadSeconds).
     static constexpr int BattleEndSeconds = 90;
-    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk (up to 25 s a hop on
-    // two cores shared with four busy processes: a chase of ten hops took 253 s), and the battles with
-    // another army that it fights out on the way. Well inside the road's own limit, so that a hunt that
-    // gets nowhere fails with its line and its picture.
-    static constexpr int HuntSeconds = 480;
+    // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles with
+    // another army that it fights out on the way. A hunt that uses all its 18 hops took up to about 8
+    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that.
+    // Every wait of a hop is cut to what is left of it, so that a hunt that gets nowhere fails with its line
+    // and its picture well inside the road's own limit.
+    static constexpr int HuntSeconds = 1440;
 
     // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
     // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
     // it (what is wanted is the figure, not the battle).
     enum class Approach { UpTo, InView };
 
+    // The steps on the ground that a hop may click toward a place dx, dz cells from the hero, in the order
+    // a player tries them: the step itself, then shorter ones and ones turned aside, each of them a walk
+    // that keeps clear of the other armies (others, their places from the hero); then, once those are
+    // tried, a grid around the step on the screen. Points within 20 pixels of one tried before, points
+    // over the map's HUD and points on another army's figure (othersOnScreen, the middles of their figures:
+    // a click there picks the army, not the ground) are left out.
+    static std::vector<Point> GroundSteps(double dx, double dz, const std::vector<ArmyInTheWay>& others,
+                                          const std::vector<Point>& othersOnScreen,
+                                          const std::vector<Point>& tried) {
+        const auto usable = [&](const std::vector<Point>& taken, Point p) {
+            const auto near = [p](Point q) { return std::hypot(q.X - p.X, q.Y - p.Y) <= 20; };
+            const auto onFigure = [p](Point o) {
+                return std::abs(p.X - o.X) < 30 && std::abs(p.Y - o.Y) < 60;
+            };
+            return !OverMapHud(p) && std::none_of(tried.begin(), tried.end(), near) &&
+                   std::none_of(taken.begin(), taken.end(), near) &&
+                   std::none_of(othersOnScreen.begin(), othersOnScreen.end(), onFigure);
+        };
+        std::vector<Point> steps;
+        for (const double length : {1.0, 0.75, 0.5})
+            for (const double degrees : {0.0, 20.0, -20.0, 40.0, -40.0}) {
+                const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+                const MapPlace to{(dx * c - dz * s) * length, (dx * s + dz * c) * length};
+                const Point p = OnScreen(to.X, to.Z);
+                if (WalkClear({0, 0}, to, others, HuntClearance) && usable(steps, p))
+                    steps.push_back(p);
+            }
+        for (const Point& p : PointsAround(OnScreen(dx, dz), 60, 40, 120, 80, tried, 20))
+            if (usable(steps, p))
+                steps.push_back(p);
+        return steps;
+    }
+
     // The hunt of a field army (its number in the save); with atSight, once the army is in sight that is
     // called with its estimated place on the screen and the points tried there so far instead of the click
     // on it (its answer ends the hunt). A battle against the army ends the hunt too; a battle against
     // another army (the dump the game writes at a battle's start names it) is fought out with F3 and the
-    // hunt goes on: past that army when it was beaten, from the last save when it won. The hunt fails once
-    // HuntSeconds have passed, and at the first hop whose map does not come back, naming the screen it shows.
+    // hunt goes on: past that army when it was beaten, from the last save when it won. Where another army
+    // stands in the way, the hunt walks round it (ChooseHuntWay), and such hops do not count as hops that
+    // came no nearer. The hunt fails once HuntSeconds have passed, and at the first hop whose map does not
+    // come back, naming the screen it shows.
     bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr,
                   Approach approach = Approach::UpTo) {
-        const auto deadline = Clock::now() + std::chrono::seconds(HuntSeconds);
+        const auto started = Clock::now();
+        const auto deadline = started + std::chrono::seconds(HuntSeconds);
+        // What is left of the hunt's time, as the limit of a wait (at most the wait's own).
+        const auto within = [&deadline](int seconds) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count();
+            return int(std::clamp<long>(left, 0, seconds));
+        };
+        const auto elapsed = [&started] {
+            return std::chrono::duration<double>(Clock::now() - started).count();
+        };
         const std::string armyName = "army " + std::to_string(army);
         // The battle dumps written before the hunt: a battle of the hunt writes a newer one.
         std::filesystem::file_time_type dumpsBefore =
@@ -1179,17 +1237,16 @@ struct Road {
         std::string lastSeen = "no hop read the quicksave back";
         // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on) or
         // Failed.
-        const auto started = Clock::now();
         const auto battle = [&] {
-            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore);
+            const HuntBattle fought = TheBattlesFoe(army, dumpsBefore, within(20));
             if (fought == HuntBattle::Hunted)
                 std::printf("[ hunt     ] the battle with %s after %.1f s of the hunt\n", armyName.c_str(),
-                            std::chrono::duration<double>(Clock::now() - started).count());
+                            elapsed());
             return fought;
         };
         // A hop is a click toward the army: a look that found no quicksave or no map clicked nothing.
         for (int hop = 0; hop < 18;) {
-            if (Clock::now() > deadline)
+            if (Clock::now() >= deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
                             std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
                             lastSeen + ")");
@@ -1210,25 +1267,28 @@ struct Road {
             if (Shows(W.Player.Grab(), {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)})) {
                 W.Snap("building_on_the_way");
                 W.Player.Click(TownExit.X, TownExit.Y);
-                if (!W.WaitFor("the map after a building on the way", 30, MapHudShown))
-                    return false;
+                if (!W.WaitFor("the map after a building on the way", within(30), MapHudShown)) {
+                    if (!W.NoErrorsSoFar() || Clock::now() < deadline)
+                        return false;
+                    W.Failure.clear();
+                }
                 SleepMs(1000);
                 continue;
             }
             // A screen on the way (the battle's loading screen) is waited for as the game's work; a map that
             // does not come back ends the hunt, naming what shows instead.
             if (!MapHudShown(W.Player.Grab())) {
-                const int seconds = std::max(
-                    30,
-                    int(std::min<long>(
-                        BattleStartSeconds,
-                        std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now()).count())));
+                const int seconds = within(BattleStartSeconds);
                 if (!W.WaitFor("the map or the battle", seconds, [](const Picture& p) {
                         return MapHudShown(p) || BattleShown(p) || Shows(p, {Button(StoryNext)}) ||
                                Shows(p, {SmallButton(TownExit, 46), SmallButton(TownHireTab, 50)});
                     })) {
                     if (!W.NoErrorsSoFar())
                         return false;
+                    if (Clock::now() >= deadline) {
+                        W.Failure.clear();
+                        continue;
+                    }
                     return Fail("hop " + std::to_string(hop + 1) + " of the hunt of " + armyName +
                                 ": the map did not come back within " + std::to_string(seconds) +
                                 " s; the screen shows " + ScreenSeen(W.Last));
@@ -1242,7 +1302,7 @@ struct Road {
                 W.Player.Key("space");
                 SleepMs(500);
             }
-            if (!W.WaitStill("the hero standing", 30)) {
+            if (!W.WaitStill("the hero standing", within(30))) {
                 if (BattleShown(W.Player.Grab()))
                     continue;
                 W.Retry("the hero did not stand within 30 s: " + W.Failure);
@@ -1250,7 +1310,7 @@ struct Road {
                 continue;
             }
             SavedHero now;
-            if (!QuickSaveInto(now, 1, 8)) {
+            if (!QuickSaveInto(now, 1, std::max(within(8), 1))) {
                 if (BattleShown(W.Player.Grab()))
                     continue;
                 W.Retry("no quicksave on the way: " +
@@ -1276,33 +1336,53 @@ struct Road {
                 lastArmyX = target.X;
                 lastArmyZ = target.Z;
             }
+            // The other armies on the map, from the hero: a walk that passes one of them is a battle with it
+            // (and a lost one, from the last save, the same walk again), so the way goes round them; and a
+            // point on the screen nearer one of their figures than the hunted army's is no click on it.
+            std::vector<ArmyInTheWay> others;
+            std::vector<Point> othersOnScreen;
+            for (const auto& [number, other] : now.Armies)
+                if (number != army && other.Active != 0) {
+                    others.push_back({number, {double(other.X - now.X), double(other.Z - now.Z)}});
+                    othersOnScreen.push_back(OnScreen(other.X - now.X, other.Z - now.Z, FigureMiddle));
+                }
             double dx = target.X - now.X, dz = target.Z - now.Z;
+            const HuntWay way = ChooseHuntWay({0, 0}, {dx, dz}, others);
             // A hunt that comes no nearer to a standing army in four hops in a row (a blocked way, a figure
-            // never hit) stops and says so; one that only looks at it from afar needs to come no nearer.
+            // never hit) stops and says so; one that only looks at it from afar needs to come no nearer, and
+            // a hop on the way round another army does not count.
             const double distance = std::hypot(dx, dz);
             if (distance < nearest - 0.5) {
                 nearest = distance;
                 hopsWithoutGain = 0;
-            } else if (!armyWalked && ++hopsWithoutGain >= 4) {
+            } else if (!armyWalked && way.Around < 0 && ++hopsWithoutGain >= 4) {
                 return Fail("the hero came no nearer to " + armyName + " in four hops: " + lastSeen);
             }
             // A player clicks the figure, not the ground it stands on: the picking knows the army by its
             // figure. The saved position gives its place only roughly, so the player looks for the figure
-            // there on the screen; farther away a step on the ground brings the hero nearer first.
+            // there on the screen; farther away, or with another army in the way, a step on the ground
+            // brings the hero nearer first.
             Point estimate = OnScreen(dx, dz, FigureMiddle);
             const bool onScreen =
                 (estimate.X > 20 && estimate.X < 1050 && estimate.Y > 60 && estimate.Y < 640) ||
                 (estimate.X > 20 && estimate.X < 1260 && estimate.Y > 270 && estimate.Y < 640);
-            const bool inSight = onScreen && distance < (approach == Approach::InView ? 60 : 30);
-            std::printf("[ hunt     ] hero at %d %d, army %d at %d %d: %s at %d,%d\n", now.X, now.Z, army,
-                        target.X, target.Z, inSight ? "in sight" : "a step on the ground", estimate.X,
-                        estimate.Y);
+            const bool inSight =
+                onScreen && (approach == Approach::InView ? distance < 60 : distance < 30 && way.Around < 0);
+            std::printf("[ hunt     ] %.0f s: hero at %d %d, army %d at %d %d: %s at %d,%d\n", elapsed(),
+                        now.X, now.Z, army, target.X, target.Z, inSight ? "in sight" : "a step on the ground",
+                        estimate.X, estimate.Y);
+            if (way.Around >= 0)
+                std::printf("[ hunt     ] army %d stands in the way: round it by %.0f %.0f\n", way.Around,
+                            now.X + way.Toward.X, now.Z + way.Toward.Z);
             std::fflush(stdout);
-            if (inSight && atSight)
+            if (inSight && atSight) {
+                std::printf("[ hunt     ] %s in sight after %.1f s of the hunt\n", armyName.c_str(),
+                            elapsed());
                 return atSight(estimate, tried);
+            }
             if (inSight) {
                 // The figure clicked: the hero goes after it and the battle loads when he reaches it.
-                const std::vector<Point> candidates = FigureCandidates(estimate, tried);
+                const std::vector<Point> candidates = FigureCandidates(estimate, tried, othersOnScreen);
                 if (candidates.empty())
                     return Fail("the figure of " + armyName + " not found around " + Where(estimate) +
                                 "; points tried: " + Listed(tried));
@@ -1310,14 +1390,17 @@ struct Road {
                 ++hop;
                 std::printf("[ hunt     ] a click on the figure at %s\n", Where(candidates.front()).c_str());
                 HoverClick(candidates.front().X, candidates.front().Y);
-                if (BattleOrStill(20))
+                if (BattleOrStill(within(20)))
                     if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                         return fought == HuntBattle::Hunted;
                 continue;
             }
-            // Only the figure wanted: the step stops 20 cells short of the army, so that it shows on the
-            // screen without a battle (from nearer, where the HUD hides it, the step goes back).
-            if (approach == Approach::InView) {
+            if (way.Around >= 0) {
+                dx = way.Toward.X;
+                dz = way.Toward.Z;
+            } else if (approach == Approach::InView) {
+                // Only the figure wanted: the step stops 20 cells short of the army, so that it shows on the
+                // screen without a battle (from nearer, where the HUD hides it, the step goes back).
                 const double shortOf = (distance - 20) / std::max(distance, 1.0);
                 dx *= shortOf;
                 dz *= shortOf;
@@ -1330,16 +1413,14 @@ struct Road {
             const double lx = now.X + dx - 265, lz = now.Z + dz - 195;
             if (lx * lx + lz * lz < 30 * 30)
                 dz += lz > 0 ? 20 : -20;
-            const std::vector<Point> steps = PointsAround(OnScreen(dx, dz), 60, 40, 120, 80, tried, 20);
-            const auto step =
-                std::find_if(steps.begin(), steps.end(), [](Point p) { return !OverMapHud(p); });
-            if (step == steps.end())
+            const std::vector<Point> steps = GroundSteps(dx, dz, others, othersOnScreen, tried);
+            if (steps.empty())
                 return Fail("no ground left to step on toward " + armyName);
-            tried.push_back(*step);
+            tried.push_back(steps.front());
             ++hop;
-            std::printf("[ hunt     ] a click on the ground at %s\n", Where(*step).c_str());
-            HoverClick(step->X, step->Y);
-            if (W.WaitFor("the battle", 4, BattleShown))
+            std::printf("[ hunt     ] a click on the ground at %s\n", Where(steps.front()).c_str());
+            HoverClick(steps.front().X, steps.front().Y);
+            if (W.WaitFor("the battle", within(4), BattleShown))
                 if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                     return fought == HuntBattle::Hunted;
             W.Failure.clear();
@@ -1375,10 +1456,11 @@ struct Road {
     // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
     // Hunted for the army hunted. A battle against another army is fought out with F3 (Other; dumpsBefore
     // then holds its dump's time): a victory leaves that army beaten on the map and the hunt goes on from
-    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle.
-    HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore) {
+    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle. The
+    // dump is waited for up to the seconds given (20 s, or less when the hunt has less left).
+    HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore, int dumpSeconds) {
         BattleDumpFile dump;
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        const auto end = Clock::now() + std::chrono::seconds(dumpSeconds);
         while ((dump = NewestBattleDump(W.UserFolder, dumpsBefore)).Path.empty() && Clock::now() < end)
             SleepMs(250);
         if (dump.Path.empty()) {
