@@ -2172,6 +2172,21 @@ struct Road {
         return n;
     }
 
+    // The town's gate story shows when the story events next look at the hero by the town: on a starved
+    // processor the hero can reach the town between two looks, so that the building window opens first and
+    // the story comes once the clock runs again, as he walks off. A player answers it where it shows: its
+    // first choice rides on.
+    bool AnswerALateGateStory() {
+        if (!Shows(W.Player.Grab(), {Button(StoryNext)}))
+            return true;
+        W.Snap("town_gate_story_late");
+        W.Retry("the town's gate story showed after the town: its first choice rides on");
+        W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
+        SleepMs(500);
+        W.Player.Click(StoryNext.X, StoryNext.Y);
+        return W.WaitFor("the map after the gate story", WindowSeconds, MapHudShown);
+    }
+
     // A click on the ground beside the hero sends him there, and the chain of arrows shows on the ground
     // between him and the goal: route pixels the picture before the click did not have (the camera follows
     // him, so the chain stays between the middle of the screen and the goal). Ground he cannot walk plans
@@ -2198,7 +2213,7 @@ struct Road {
                 SavePng(before,
                         W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_route_before_the_click.png");
                 W.Snap("route_shown");
-                return W.WaitStill("the hero at the route's goal", 60);
+                return W.WaitStill("the hero at the route's goal", 60) && AnswerALateGateStory();
             }
             if (!W.NoErrorsSoFar() || !W.WaitStill("the hero standing", 60))
                 return false;
@@ -2210,6 +2225,8 @@ struct Road {
     // caption ("9:15 1 January") at the cursor, right of it and raised above it at the screen's foot.
     bool TimeHintOverThePanel() {
         constexpr Probe caption{80, 652, 120, 42, 0, 0};
+        if (!AnswerALateGateStory())
+            return false;
         W.Player.MoveTo(640, 560);
         SleepMs(800);
         const Picture before = W.Player.Grab();
