@@ -60,6 +60,8 @@ const TKeptState KeptState[] = {
      "a count for the whole process, read as a difference"},
     {"platform/d3d9/gl_direct3d.cpp", "Limits", "the OpenGL driver's limits, read once"},
     {"platform/win32/message_box.cpp", "currentProc", "installed again before each test (test_procedures)"},
+    {"platform/win32/message_box.cpp", "boxProcessEnvironment",
+     "set only while a box's locale lives on its thread, which puts the one before back"},
     {"game/shell/game_main.cpp", "NvOptimusEnablement", "read by the graphics driver, never written"},
     {"game/shell/game_main.cpp", "AmdPowerXpressRequestHighPerformance", "read by the graphics driver"},
     {"game/shell/game_start.cpp", "Color*", "the fixed colours, InitColors always writes the same values"},
