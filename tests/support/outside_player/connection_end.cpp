@@ -120,6 +120,9 @@ bool DestroyGameWindow(std::string& error) {
     return game != 0;
 }
 
+// The game's end once its X connection has ended, as after a closed window, with room for a loaded machine.
+constexpr int ConnectionEndSeconds = 120;
+
 struct Ending {
     const char* Name;
     bool KillServer;
@@ -171,7 +174,7 @@ bool EndTheConnection(const Ending& ending, const std::string& runFolder, const 
         return false;
     }
     // No step's picture after this: the server may be gone.
-    bool held = road.GameEnds(120);
+    bool held = road.GameEnds(ConnectionEndSeconds);
     std::string why = walk.Failure;
     if (held && !walk.NoErrorsSoFar()) {
         held = false;
