@@ -93,6 +93,8 @@ const TKeptState KeptState[] = {
      "the live kernel objects: each enters when made and leaves when freed"},
     {"render/render_device.cpp", "LiveRenderers::live",
      "the live renderers: each enters when made and leaves when freed"},
+    {"render/main_thread_jobs.cpp", "WaitingThreads::threads",
+     "the threads waiting for their jobs: each enters when it queues one and leaves when it has run"},
     {"render/render_pass_skip.cpp", "NextContentSerial::serial",
      "the serials stay unique for the whole process, so that no content takes an older one's number"},
     {"render/scene_mesh_animation.cpp", "PoseSkeleton::posed",
