@@ -81,6 +81,7 @@ void InstallGameProgram() {
         WaitForBattleLoader();
         JoinScenarioLoader();
     };
+    ShellServices.StopLoadersWithoutDisplay = [] { StopScenarioLoaderWithoutDisplay(); };
     ShellServices.LeaveGame = LeaveGameAtProgramEnd;
     ShellServices.LoadGameOptions = LoadGameOptions;
     // After every screen is made: the options' controls take the stored values, and the event log records

@@ -3,12 +3,14 @@
 #include "engine/main_window.h"
 #include "platform/d3d9/device_thread.h"
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,11 @@ std::mutex& JobsLock() {
 std::deque<QueuedJob>& Jobs() {
     static std::deque<QueuedJob> jobs;
     return jobs;
+}
+// The threads waiting in RunOnMainThread (guarded by JobsLock).
+std::vector<std::thread::id>& WaitingThreads() {
+    static std::vector<std::thread::id> threads;
+    return threads;
 }
 std::thread::id& MainThreadId() {
     static std::thread::id id = std::this_thread::get_id();
@@ -48,7 +55,15 @@ void RunOnMainThread(const std::function<void()>& job) {
         std::lock_guard lock(JobsLock());
         Jobs().push_back(QueuedJob{&job, {}});
         done = Jobs().back().Done.get_future();
+        WaitingThreads().push_back(std::this_thread::get_id());
     }
+    struct Waiting {
+        ~Waiting() {
+            std::lock_guard lock(JobsLock());
+            std::vector<std::thread::id>& threads = WaitingThreads();
+            threads.erase(std::find(threads.begin(), threads.end(), std::this_thread::get_id()));
+        }
+    } waiting;
     // A main thread waiting for its next frame starts it now.
     WakeMessageLoop();
     done.get();
@@ -76,6 +91,12 @@ int32_t DrainMainThreadJobs() {
 size_t PendingMainThreadJobs() {
     std::lock_guard lock(JobsLock());
     return Jobs().size();
+}
+
+bool WaitsForMainThread(std::thread::id thread) {
+    std::lock_guard lock(JobsLock());
+    const std::vector<std::thread::id>& threads = WaitingThreads();
+    return std::find(threads.begin(), threads.end(), thread) != threads.end();
 }
 
 void BindMainThreadJobs() {

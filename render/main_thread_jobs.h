@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 // Runs the job on the main thread and returns when it has run. An exception thrown by the job reaches
 // the caller (on its own thread).
@@ -21,6 +22,9 @@ int32_t DrainMainThreadJobs();
 bool OnJobsMainThread();
 // The jobs waiting for the main thread.
 size_t PendingMainThreadJobs();
+// True while the thread waits in RunOnMainThread for its job, queued or running on the main thread: until
+// the main thread drains its jobs again, the thread does nothing more.
+bool WaitsForMainThread(std::thread::id thread);
 // The calling thread becomes the main thread (tests; nothing may be queued).
 void BindMainThreadJobs();
 // The queue emptied and the calling thread the main thread: a job still waiting fails in the thread that

@@ -66,6 +66,10 @@ namespace {
 std::thread loaderThread;
 std::mutex loaderErrorLock;
 std::string loaderError;
+// The start file's name, the file and the count of saves since are written under this lock; once the
+// program ends without its display, the loader writes none of them.
+std::mutex startFileLock;
+std::atomic<bool> startFileBarred{false};
 // The portrait sprites made for the loaded scenario's NPCs. The next load reads new NPC records over the
 // old ones, so the sprites are kept here to be deleted then; what a record read from a file holds in its
 // portrait fields is never taken for a sprite.
@@ -176,6 +180,10 @@ bool NewScenarioStep() {
         MapCamera.TargetZ = -hero.Z;
     }
     HeroTargetBuilding = 0;
+    std::lock_guard lock(startFileLock);
+    // The program is ending: no start file is left behind.
+    if (startFileBarred)
+        return false;
     StartScenarioName = MakeStartFileName(ProfileName).substr(0, 64);
     SaveGame(std::u16string(StartScenarioName.begin(), StartScenarioName.end()),
              SaveFolderPath + StartScenarioName + ".startscenario", HeroName, MapSpeedFactor, nullptr,
@@ -357,6 +365,31 @@ void JoinScenarioLoader() {
     loaderThread.join();
 }
 
+bool StopScenarioLoaderWithoutDisplay(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    {
+        // A start file being written is finished first (within the limit): its name is then the one the
+        // program removes.
+        std::unique_lock lock(startFileLock, std::defer_lock);
+        while (!lock.try_lock() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        startFileBarred = true;
+    }
+    if (!loaderThread.joinable())
+        return true;
+    for (;;) {
+        if (ScenarioLoadState.load(std::memory_order_acquire) != TScenarioLoadState::Running) {
+            loaderThread.join();
+            return true;
+        }
+        if (WaitsForMainThread(loaderThread.get_id()))
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void CreateMapAmbientSounds() {
     if (!SoundEnabled)
         return;
@@ -418,6 +451,7 @@ void ResetScenarioLoaderThread() {
     ScenarioLoadKeptGame.store(false);
     MapAmbientSources.clear();
     npcPortraitSprites.clear();
+    startFileBarred = false;
     std::lock_guard lock(loaderErrorLock);
     loaderError.clear();
 }

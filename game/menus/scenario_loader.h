@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,14 @@ bool SavedScenarioPlayable();
 // Starts the thread (state 1 first) on saveFile (see above), joins it, and whether it is joinable.
 void StartScenarioLoader(std::string saveFile);
 void JoinScenarioLoader();
+// How long the program's end without a display waits for the loader.
+inline constexpr std::chrono::seconds ScenarioLoaderStopLimit{10};
+// The display gone (the program ends without drawing again, and the loader's jobs for the main thread will
+// never run): the loader writes no start file from now on, and within the limit it has either ended or
+// waits for the main thread, so that what it writes stands still for the program's last work (the start
+// file's removal, the event log). True when it did so in time; false when it still works (it writes no
+// start file even then).
+bool StopScenarioLoaderWithoutDisplay(std::chrono::milliseconds limit = ScenarioLoaderStopLimit);
 
 // After a load: the hero's army's formation checked and the camp's army panel set to that army.
 void ShowHeroArmyInCamp();

@@ -373,10 +373,12 @@ void FinishGame() {
 namespace {
 
 // The X server gone: what the end after a closed window does that needs no screen, then the status of that
-// end.
+// end. The loaders are stopped within a limit instead of joined: their jobs for the main thread, which
+// draws no frame again, never run.
 int EndWithoutDisplay() {
     if (RecordMode == RecordOn)
         WriteRecordFrame(true);
+    ShellServices.StopLoadersWithoutDisplay();
     ShellServices.LeaveGame();
     FlushGameLog();
     return ErrorLog.empty() ? 0 : 1;

@@ -65,6 +65,9 @@ struct TShellServices {
     // running (the window was closed during a load) are waited for; they make meshes and pictures in the
     // renderer.
     void (*WaitForLoaders)() = [] {};
+    // The display gone, before LeaveGame: the loaders still running, whose jobs for the main thread will
+    // never run, are stopped or waited for within a limit (the program's end cannot wait for them).
+    void (*StopLoadersWithoutDisplay)() = [] {};
     // After the loaders: what "Quit game" clears before the program ends (the scenario's start file of a
     // game not saved since it began), for a program ended otherwise, as by closing its window.
     void (*LeaveGame)() = [] {};

@@ -8,9 +8,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace win32 {
 namespace {
+
+// The environment a process forked by this thread takes (BoxProcessLocale), nullptr for the program's.
+thread_local char** boxProcessEnvironment = nullptr;
+
+// In the forked process, before it runs on: only a pointer is set (the forked copy of a threaded program
+// may call little else safely).
+void TakeBoxProcessEnvironment() {
+    if (boxProcessEnvironment != nullptr)
+        environ = boxProcessEnvironment;
+}
+
+// Whether the locale that setlocale(LC_ALL, "") would take from the environment exists and writes UTF-8.
+bool EnvironmentLocaleIsUtf8() {
+    locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr))
+        return false;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+}
+
+// The first installed of the UTF-8 locales that every current system has; empty when none is.
+std::string InstalledUtf8Locale() {
+    for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+        locale_t locale = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+        if (locale != static_cast<locale_t>(nullptr)) {
+            freelocale(locale);
+            return name;
+        }
+    }
+    return {};
+}
 
 void DefaultMessageBox(const std::string& narrowText, const std::string& narrowCaption, uint32_t flags) {
     // SDL and the terminal take UTF-8.
@@ -30,6 +66,8 @@ void DefaultMessageBox(const std::string& narrowText, const std::string& narrowC
     button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     button.buttonid = 1;
     button.text = "OK";
+    // The box's process can draw Russian text whatever locale the environment names.
+    const BoxProcessLocale boxLocale;
     SDL_MessageBoxData box{};
     box.flags = kind;
     box.window = MessageBoxParent();
@@ -45,6 +83,28 @@ void DefaultMessageBox(const std::string& narrowText, const std::string& narrowC
 MessageBoxProc currentProc = DefaultMessageBox;
 
 } // namespace
+
+BoxProcessLocale::BoxProcessLocale() {
+    static const bool installed = pthread_atfork(nullptr, nullptr, TakeBoxProcessEnvironment) == 0;
+    outer = boxProcessEnvironment;
+    if (!installed || EnvironmentLocaleIsUtf8())
+        return;
+    given = InstalledUtf8Locale();
+    if (given.empty())
+        return;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "LC_ALL=", 7) != 0)
+            entries.emplace_back(*entry);
+    entries.push_back("LC_ALL=" + given);
+    for (std::string& entry : entries)
+        environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    boxProcessEnvironment = environment.data();
+}
+
+BoxProcessLocale::~BoxProcessLocale() {
+    boxProcessEnvironment = outer;
+}
 
 SDL_Window* MessageBoxParent() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)

@@ -12,7 +12,9 @@
 //   at once, and the process ends with its status, without the exit-time destructors. A message box
 //   waiting on the server when it goes (SDL shows it from a forked process) ends its process at once,
 //   and the program finds its own connection broken next.
-// Errors of any other kind keep Xlib's and SDL's handling.
+// Errors of any other kind keep Xlib's and SDL's handling while every window of the layer stands; once one
+// is lost, every error on the layer's connection is dropped (the program is ending). Errors on other
+// connections always keep theirs.
 #include "platform/win32/window_internal.h"
 
 #include <SDL.h>

@@ -43,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -358,6 +359,80 @@ TEST_F(NewGameTest, LoaderStatesAndStepsOfANewGame) {
     JoinSaveWriter();
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + StartScenarioName + ".startscenario"));
     EXPECT_EQ(SaveCount, 0);
+}
+
+// The X server gone while a new game loads: the program's end (on the main thread, which draws no frame
+// again) stops the loader or waits for it within a limit before it removes the start file, whether the
+// loader still reads the map or already waits for the map's set-up on the main thread. The process would
+// end there; here the loader is let go on afterwards, and still leaves no start file.
+TEST_F(NewGameTest, TheDisplayLostWhileANewGameLoadsLeavesNoStartFile) {
+    static std::atomic<bool> held{false};
+    static std::atomic<bool> release{false};
+    struct Case {
+        const char* Name;
+        // The loader held in the map's reading (its progress steps) until the end has begun.
+        bool HoldInTheMap;
+    };
+    for (const Case& c : {Case{"reading the map", true}, Case{"waiting for the map's set-up", false}}) {
+        SCOPED_TRACE(c.Name);
+        ResetScenarioLoader();
+        ResetSavedGame();
+        ResetScenarioLists();
+        ScenarioBuilder b = Playable(u"Battle");
+        b.Armies.resize(2);
+        Write(b, "Scenarios/November_Battle.ToV");
+        ScanScenarioFolders(MainScenarioList, nullptr);
+        ASSERT_EQ(MainScenarioList.Count(), 1);
+        ProfileName = "Ann";
+        HeroChoice = 1;
+        held = false;
+        release = !c.HoldInTheMap;
+        CampaignView.AdvanceLoadProgress = [] {
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        const auto startFiles = [this] {
+            std::vector<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(SaveFolderPath))
+                if (entry.path().extension() == ".startscenario")
+                    files.push_back(entry.path().filename().string());
+            return files;
+        };
+        for (const std::string& file : startFiles())
+            std::filesystem::remove(SaveFolderPath + file);
+
+        ScenarioLoadingOpened();
+        ScenarioLoadingControl();
+        // The main thread's frames run the loader's jobs up to the point of the case: the loader held in
+        // the map's reading, or its start file handed to the save writer (its jobs before that have run),
+        // after which the main thread drains no more.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto reached = [&] {
+            return c.HoldInTheMap ? held.load() : SaveWriteState.load() != TSaveWriteState::Idle;
+        };
+        while (!reached() && std::chrono::steady_clock::now() < until) {
+            DrainMainThreadJobs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(reached());
+        while (!c.HoldInTheMap && PendingMainThreadJobs() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(ScenarioLoadState.load(), TScenarioLoadState::Running);
+        // The held loader goes on a moment after the end has begun.
+        std::thread releaser([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            release = true;
+        });
+        EXPECT_TRUE(StopScenarioLoaderWithoutDisplay(std::chrono::seconds(60)));
+        LeaveGameAtProgramEnd();
+        releaser.join();
+        EXPECT_EQ(startFiles(), std::vector<std::string>{});
+
+        JoinScenarioLoader();
+        JoinSaveWriter();
+        EXPECT_EQ(startFiles(), std::vector<std::string>{});
+    }
 }
 
 // The campaign transfer runs the same loader from its own frames: the old map's ambient sources go before

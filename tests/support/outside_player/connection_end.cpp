@@ -1,10 +1,12 @@
 // The game's X connection ended from outside, with a scenario just started (its start file written):
 // - its window destroyed by another client, as a desktop without a window manager does
 //   (`xdotool windowclose`, XDestroyWindow);
-// - the X server going away (killed).
-// Either way the game ends as when its window is closed: within a short time, with status 0, the
-// scenario's start file removed and no sanitizer report. Each case runs on an X server of its own
-// (Xvfb, 1280 x 720 x 24), started and ended here, with the road's own steps up to the scenario's start.
+// - the X server going away (killed);
+// and the X server going away while a new game loads (on its loading screen), the scenario loader at work.
+// Each way the game ends as when its window is closed: within a short time, with status 0, the
+// scenario's start file removed (or never written) and no error line or sanitizer report. Each case runs
+// on an X server of its own (Xvfb, 1280 x 720 x 24), started and ended here, with the road's own steps up
+// to the scenario's start or its loading screen.
 //
 // The program is built from the road's steps: it is compiled with them as one unit.
 //
@@ -120,9 +122,15 @@ bool DestroyGameWindow(std::string& error) {
     return game != 0;
 }
 
+// The game's end once its X connection has ended: the end after a closed window, or the end without a
+// display, which gives the scenario loader up to its stop limit (10 s), with room for a loaded machine.
+constexpr int ConnectionEndSeconds = 120;
+
 struct Ending {
     const char* Name;
     bool KillServer;
+    // The connection ends on the new game's loading screen instead of after the scenario's start.
+    bool WhileLoading = false;
 };
 
 // One case on a server of its own: the road up to the scenario's start, then the connection's end.
@@ -145,16 +153,27 @@ bool EndTheConnection(const Ending& ending, const std::string& runFolder, const 
     Walk walk{*player};
     PrepareWalk(walk, runFolder, pictureFolder + "/" + ending.Name, campaignSim);
     Road road{walk, {}, {}};
+    const bool toHero = road.Step("launcher", [&] { return road.StartLauncher(); }) &&
+                        road.Step("loading_screen", [&] { return road.GameStart(); }) &&
+                        road.Step("main_menu", [&] { return road.MainMenu(); }) &&
+                        road.Step("new_game", [&] { return road.NewGame(); }) &&
+                        road.Step("hero", [&] { return road.Hero(); });
     const bool started =
-        road.Step("launcher", [&] { return road.StartLauncher(); }) &&
-        road.Step("loading_screen", [&] { return road.GameStart(); }) &&
-        road.Step("main_menu", [&] { return road.MainMenu(); }) &&
-        road.Step("new_game", [&] { return road.NewGame(); }) &&
-        road.Step("hero", [&] { return road.Hero(); }) &&
-        road.Step("difficulty_and_scenario_loading", [&] { return road.Difficulty(); }) &&
-        road.Step("start_file_written", [&] {
-            return !StartFiles(walk).empty() || road.Fail("no scenario start file in " + walk.UserFolder);
-        });
+        toHero && (ending.WhileLoading
+                       ? road.Step("scenario_loading_screen",
+                                   [&] {
+                                       // Normal, then Next: the scenario loads behind its loading screen.
+                                       walk.Player.Click(LevelNormal.X, LevelNormal.Y);
+                                       SleepMs(300);
+                                       walk.Player.Click(LevelNext.X, LevelNext.Y);
+                                       return walk.WaitFor("the scenario's loading screen", WindowSeconds,
+                                                           LoadingScreenShown, 50);
+                                   })
+                       : road.Step("difficulty_and_scenario_loading", [&] { return road.Difficulty(); }) &&
+                             road.Step("start_file_written", [&] {
+                                 return !StartFiles(walk).empty() ||
+                                        road.Fail("no scenario start file in " + walk.UserFolder);
+                             }));
     if (!started) {
         if (walk.GameRunning())
             kill(walk.Game, SIGKILL);
@@ -171,7 +190,7 @@ bool EndTheConnection(const Ending& ending, const std::string& runFolder, const 
         return false;
     }
     // No step's picture after this: the server may be gone.
-    bool held = road.GameEnds(120);
+    bool held = road.GameEnds(ConnectionEndSeconds);
     std::string why = walk.Failure;
     if (held && !walk.NoErrorsSoFar()) {
         held = false;
@@ -206,7 +225,8 @@ int main(int argc, char** argv) {
     // The game that the launcher starts becomes this process's child once the launcher has ended, so
     // that its exit status can be read.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    const outside::Ending endings[] = {{"window_destroyed", false}, {"server_gone", true}};
+    const outside::Ending endings[] = {
+        {"window_destroyed", false}, {"server_gone", true}, {"server_gone_while_loading", true, true}};
     bool held = true;
     for (const outside::Ending& ending : endings)
         held = outside::EndTheConnection(ending, argv[1], argv[2], argv[3]) && held;
