@@ -11,6 +11,22 @@ int Brightness(uint32_t rgb) {
     return (int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF)) / 3;
 }
 
+// Pixels of the rectangle whose colour the test takes.
+int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)(int r, int g, int b)) {
+    int n = 0;
+    for (int row = std::max(y, 0); row < std::min(y + h, picture.Height); ++row)
+        for (int column = std::max(x, 0); column < std::min(x + w, picture.Width); ++column) {
+            const uint32_t c = picture.At(column, row);
+            n += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) ? 1 : 0;
+        }
+    return n;
+}
+
+// Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
+bool Ink(uint32_t c) {
+    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
+}
+
 } // namespace
 
 bool EnemyPanelShown(const Picture& picture) {
@@ -29,26 +45,6 @@ bool PopUpParchmentCame(const Picture& before, const Picture& now, ScreenPoint c
     const int x = corner.X + 20, y = corner.Y + 8, w = 285, h = 60;
     return now.ChangedPerMille(before, x, y, w, h) > 600 && Brightness(now.Mean(x, y, w, h)) > 140;
 }
-
-namespace {
-
-// Pixels of the rectangle whose colour the test takes.
-int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)(int r, int g, int b)) {
-    int n = 0;
-    for (int row = std::max(y, 0); row < std::min(y + h, picture.Height); ++row)
-        for (int column = std::max(x, 0); column < std::min(x + w, picture.Width); ++column) {
-            const uint32_t c = picture.At(column, row);
-            n += test(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)) ? 1 : 0;
-        }
-    return n;
-}
-
-// Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
-bool Ink(uint32_t c) {
-    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
-}
-
-} // namespace
 
 ScreenPoint PopUpDrawnCorner(const Picture& picture, ScreenPoint corner) {
     const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);
