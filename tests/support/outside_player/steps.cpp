@@ -2040,31 +2040,25 @@ struct Road {
                     " units after the dismissals, not the hero alone");
     }
 
-    // The camp's band, led by its chief, beats the hero alone (a fast battle won against a band a boss
-    // leads counts as a defeat): he rides at them (the hunt makes sure that the battle is theirs), F3 fights
-    // the battle out and its result window shows. Either outcome is taken and kept in CampOutcome; its
-    // window stays for the next step.
+    // The camp's band, led by its chief, beats the hero alone: a fast battle won against a band a boss
+    // leads counts as a defeat. He rides at them (the hunt makes sure that the battle is theirs), F3 fights
+    // the battle out and the defeat window shows; it stays for the next step. A victory there comes only
+    // from a fault (the rule not applied, the chief no boss, another army's battle) and fails the step.
     bool LoseABattle() {
         if (!HuntArmy(CampBandits) || !W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
-        if (!F3ToTheResult(over, CampOutcome))
+        Outcome outcome = Outcome::Defeat;
+        if (!F3ToTheResult(over, outcome))
             return false;
-        if (CampOutcome == Outcome::Victory)
+        if (outcome == Outcome::Victory) {
             W.Snap("camp_battle_won");
+            return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
+                        "leads counts as a defeat");
+        }
         return true;
-    }
-
-    Outcome CampOutcome = Outcome::Defeat; // how the camp's battle of LoseABattle ended
-
-    // The game quit after the camp's battle: the defeat window's "Quit the game", or after a victory its
-    // Continue, the in-game menu's Exit to menu and the main menu's Quit game. The game ends with status 0.
-    bool QuitAfterTheCampBattle() {
-        if (CampOutcome == Outcome::Defeat)
-            return QuitFromTheDefeat();
-        return LeaveTheResult(Outcome::Victory) && InGameMenu() && ExitToMenu() && QuitFromMainMenu();
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -2331,7 +2325,7 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
                       road.Step("tent_dismisses_the_army", [&] { return road.DismissTheArmy(); }) &&
                       road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
-                      road.Step("quit_from_the_defeat", [&] { return road.QuitAfterTheCampBattle(); });
+                      road.Step("quit_from_the_defeat", [&] { return road.QuitFromTheDefeat(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {
