@@ -1752,7 +1752,7 @@ struct Road {
     bool LeaveTheResult(Outcome outcome) {
         if (outcome == Outcome::Victory)
             return ClickUntilGone("the victory's Continue", ResultContinue, ResultWindowShown) &&
-                   W.WaitFor("the map after the result window", 60, MapHudShown);
+                   W.WaitFor("the map after the result window", WindowSeconds, MapHudShown);
         if (!ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown))
             return false;
         const auto start = Clock::now();
