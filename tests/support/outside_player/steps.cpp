@@ -44,6 +44,10 @@ constexpr int BattleStartSeconds = 120;
 constexpr int BattleTurnSeconds = 120;
 // The game's end after Quit.
 constexpr int GameEndSeconds = 60;
+// An order's turn passing after the click on an enemy (passing runs: within the 6 s it had), and the damage
+// number showing by the enemy after that (under 2 s).
+constexpr int TurnPassSeconds = 18;
+constexpr int DamageShowsSeconds = 6;
 // The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
 constexpr int EnemyPanelSeconds = 6;
 // What a screen shows is read once it has settled: once what the check reads has stood the same this long
@@ -1507,24 +1511,29 @@ struct Road {
         W.Player.Click(x, y);
     }
 
-    // After a click on an enemy: true when the turn passes within 5 s; damage tells whether a damage
-    // number (red letters) showed over the battlefield in the seconds after.
-    bool TurnPassesShowingDamage(const Picture& before, bool& damage) {
+    // After a click on an enemy: true when the turn passes within TurnPassSeconds; damage tells whether
+    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, around the
+    // point clicked). It is looked for from the click until the turn has passed and then for the time the
+    // number takes to show: it rises over the enemy a moment after the blow or the shot, when the next
+    // unit's turn may have begun already. A number elsewhere on the field, over another unit, is not the
+    // order's.
+    bool TurnPassesShowingDamage(const Picture& before, Point clicked, bool& damage) {
         const std::vector<Point> was = Rings(before, false);
         damage = false;
         bool passed = false;
-        const auto end = Clock::now() + std::chrono::seconds(6);
-        const auto seen = Clock::now() + std::chrono::seconds(9);
-        while (Clock::now() < (passed ? seen : end) && !(passed && damage)) {
+        const auto end = Clock::now() + std::chrono::seconds(TurnPassSeconds);
+        auto shownBy = end;
+        while (!(passed && damage) && Clock::now() < (passed ? shownBy : end)) {
             const Picture p = W.Player.Grab();
-            int red = 0;
-            for (int y = 40; y < FieldBottom; y += 2)
-                for (int x = FieldLeft; x < FieldRight; x += 2) {
-                    const uint32_t c = p.At(x, y);
-                    red += ((c >> 16) & 0xFF) > 170 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60 ? 1 : 0;
-                }
-            damage = damage || red > 20;
-            passed = passed || TurnPassed(p, was);
+            if (!damage && DamageNumberBy(before, p, clicked)) {
+                damage = true;
+                SavePng(p, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_damage_by_" +
+                               std::to_string(clicked.X) + "_" + std::to_string(clicked.Y) + ".png");
+            }
+            if (!passed && TurnPassed(p, was)) {
+                passed = true;
+                shownBy = Clock::now() + std::chrono::seconds(DamageShowsSeconds);
+            }
             SleepMs(100);
         }
         return passed;
@@ -1561,6 +1570,7 @@ struct Road {
         damage = false;
         for (const Point& enemy : order) {
             bool aimed = false;
+            Point clicked;
             for (const Point offset : {Point{0, -35}, Point{0, -20}, Point{0, -50}, Point{-10, -35},
                                        Point{10, -35}, Point{0, -5}}) {
                 const Point at{enemy.X + offset.X, enemy.Y + offset.Y};
@@ -1580,6 +1590,7 @@ struct Road {
                 if (aimed) {
                     SleepMs(200);
                     W.Player.Click(at.X, at.Y);
+                    clicked = at;
                     break;
                 }
                 W.Retry("the enemy's panel stays empty with the pointer at " + Where(at) +
@@ -1587,7 +1598,7 @@ struct Road {
             }
             if (!aimed)
                 continue;
-            if (TurnPassesShowingDamage(p, damage))
+            if (TurnPassesShowingDamage(p, clicked, damage))
                 return true;
             W.Retry("the enemy at " + Where(enemy) + " took no order (out of reach): the next one");
         }
