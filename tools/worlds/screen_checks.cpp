@@ -11,27 +11,6 @@ int Brightness(uint32_t rgb) {
     return (int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF)) / 3;
 }
 
-} // namespace
-
-bool EnemyPanelShown(const Picture& picture) {
-    return Brightness(picture.Mean(1196, 8, 70, 80)) < 120;
-}
-
-bool EnemyPanelCame(const Picture& pointerOff, const Picture& pointerOn) {
-    return !EnemyPanelShown(pointerOff) && EnemyPanelShown(pointerOn);
-}
-
-ScreenPoint ArmyPopUpCorner(ScreenPoint pointer) {
-    return {std::clamp(pointer.X - 162, 0, 1280 - 325), std::clamp(pointer.Y - 237, 0, 720 - 475)};
-}
-
-bool PopUpParchmentCame(const Picture& before, const Picture& now, ScreenPoint corner) {
-    const int x = corner.X + 20, y = corner.Y + 8, w = 285, h = 60;
-    return now.ChangedPerMille(before, x, y, w, h) > 600 && Brightness(now.Mean(x, y, w, h)) > 140;
-}
-
-namespace {
-
 // Pixels of the rectangle whose colour the test takes.
 int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)(int r, int g, int b)) {
     int n = 0;
@@ -43,12 +22,57 @@ int PixelsWhere(const Picture& picture, int x, int y, int w, int h, bool (*test)
     return n;
 }
 
+// The damage number's loss colour, 0xFF4000, and its blends with the letters' dark outline: red with a
+// quarter as much green and no blue. The enemies' red rings (about D86F47), the health bars and the health
+// icon's cross (with blue) are not.
+bool LossColoured(uint32_t c) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r >= 170 && b <= 12 && std::abs(4 * g - r) <= 24;
+}
+
+// Where the damage number is looked for around the point clicked on the enemy's figure: the number starts
+// above its head and rises about 200 rows, and stands centred over the unit (its line about 110 columns
+// wide here). The letters of a whole number have about 240 pixels of its colour.
+constexpr int DamageRegionHalfWidth = 120;
+constexpr int DamageRegionAbove = 300;
+constexpr int DamageRegionBelow = 20;
+constexpr int DamageNumberPixels = 40;
+
 // Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
 bool Ink(uint32_t c) {
     return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 100;
 }
 
 } // namespace
+
+bool EnemyPanelShown(const Picture& picture) {
+    return Brightness(picture.Mean(1196, 8, 70, 80)) < 120;
+}
+
+bool EnemyPanelCame(const Picture& pointerOff, const Picture& pointerOn) {
+    return !EnemyPanelShown(pointerOff) && EnemyPanelShown(pointerOn);
+}
+
+bool DamageNumberBy(const Picture& before, const Picture& now, ScreenPoint clicked) {
+    const int left = std::max(clicked.X - DamageRegionHalfWidth, 0),
+              right = std::min(clicked.X + DamageRegionHalfWidth, now.Width),
+              top = std::max(clicked.Y - DamageRegionAbove, 0),
+              bottom = std::min(clicked.Y + DamageRegionBelow, now.Height);
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            n += LossColoured(now.At(x, y)) && !LossColoured(before.At(x, y)) ? 1 : 0;
+    return n >= DamageNumberPixels;
+}
+
+ScreenPoint ArmyPopUpCorner(ScreenPoint pointer) {
+    return {std::clamp(pointer.X - 162, 0, 1280 - 325), std::clamp(pointer.Y - 237, 0, 720 - 475)};
+}
+
+bool PopUpParchmentCame(const Picture& before, const Picture& now, ScreenPoint corner) {
+    const int x = corner.X + 20, y = corner.Y + 8, w = 285, h = 60;
+    return now.ChangedPerMille(before, x, y, w, h) > 600 && Brightness(now.Mean(x, y, w, h)) > 140;
+}
 
 ScreenPoint PopUpDrawnCorner(const Picture& picture, ScreenPoint corner) {
     const int left = std::max(corner.X + 20, 0), right = std::min(corner.X + 305, picture.Width);

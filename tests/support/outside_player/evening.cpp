@@ -81,12 +81,12 @@ struct Evening {
     }
 
     // The camp's battle lost, and the defeat window's "Load the last save": its loading screen, then the
-    // saved game's map. A camp's battle won (a band no boss leads) is left with its Continue to the map.
+    // saved game's map.
     bool LoadFromTheDefeat() {
         if (!R.LoseABattle())
             return false;
-        W.Snap(R.CampOutcome == Road::Outcome::Defeat ? "defeat_window" : "victory_window");
-        return R.LeaveTheResult(R.CampOutcome);
+        W.Snap("defeat_window");
+        return R.LeaveTheResult(Road::Outcome::Defeat);
     }
 
     // The in-game menu's Save into the new slot named by typing, or over the newest save.

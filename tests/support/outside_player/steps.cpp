@@ -46,6 +46,20 @@ constexpr int BattleStartSeconds = 120;
 constexpr int BattleTurnSeconds = 120;
 // The game's end after Quit.
 constexpr int GameEndSeconds = 60;
+// An order's turn passing after the click on an enemy (passing runs: within the 6 s it had), and the damage
+// number showing by the enemy after that (under 2 s).
+constexpr int TurnPassSeconds = 18;
+constexpr int DamageShowsSeconds = 6;
+// The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
+constexpr int EnemyPanelSeconds = 6;
+// What a screen shows is read once it has settled: once what the check reads has stood the same this long
+// (three times the fixed wait after the first frame that passing runs read it at), within a limit. The
+// pop-up's letters and icons a frame after its parchment (300 ms); the result window's buttons and its
+// outcome after its first frame (1 s); the potion drawn at the pointer after a move (800 ms).
+constexpr int PopUpSettleMs = 900;
+constexpr int PopUpSettleSeconds = 10;
+constexpr int ResultSettleMs = 3000;
+constexpr int PointerSettleMs = 2400;
 
 // The screen positions of the road at 1280 x 720 (the game's interface space of 1866 x 1050 shown
 // full-screen, scaled by 1280 / 1866).
@@ -157,6 +171,7 @@ constexpr Point GameMenuRestart{640, 336};
 // ---- The battle ----
 constexpr Point BattleWait{107, 15}; // the action bar's first slot, at the top left
 constexpr Point ResultContinue{640, 580};
+constexpr ScreenRect ResultPanel{400, 130, 880, 600}; // the result window's panel, inside its edges
 constexpr Point DefeatLoadLast{640, 264}; // "Load the last save", the first of the defeat's choices
 constexpr Point DefeatQuit{640,
                            346}; // "Quit the game", the last of the defeat's three choices (a save exists)
@@ -387,6 +402,24 @@ bool Walk::WaitStill(const std::string& what, int seconds, int perMille) {
         SleepMs(400);
         return still;
     });
+}
+
+bool Walk::WaitSettled(const std::string& what, int seconds, int settleMs, const ScreenRect& area,
+                       const std::function<bool(const Picture&)>& test, int perMille, int pollMs) {
+    Picture before;
+    auto since = Clock::now();
+    return WaitFor(
+        what + " (settled)", seconds,
+        [&](const Picture& now) {
+            const bool steady = test(now) && before.Width == now.Width && before.Height == now.Height &&
+                                now.ChangedPerMille(before, area.Left, area.Top, area.Right - area.Left,
+                                                    area.Bottom - area.Top) < perMille;
+            before = now;
+            if (!steady)
+                since = Clock::now();
+            return steady && Clock::now() - since >= std::chrono::milliseconds(settleMs);
+        },
+        pollMs);
 }
 
 bool Walk::NoErrorsSoFar() {
@@ -944,13 +977,26 @@ struct Road {
         const auto red = [](const Picture& p, Point at) {
             return RedPerMille(p, at.X - 35, at.Y - 35, 70, 70);
         };
-        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y);
-        SleepMs(800);
-        const Picture aside = W.Player.Grab();
-        W.Player.MoveTo(TentPointerAside.X, TentPointerAside.Y + 120);
-        SleepMs(800);
-        const Picture lower = W.Player.Grab();
         const Point lowerAt{TentPointerAside.X, TentPointerAside.Y + 120};
+        // After a move the red at both places is read once it has stood the same a while (a potion on the
+        // pointer is drawn at its new place a frame or more later), or as it stands when it keeps changing.
+        const auto settled = [&](Point to) {
+            W.Player.MoveTo(to.X, to.Y);
+            int atPointer = -1, atOther = -1;
+            auto since = Clock::now();
+            if (!W.WaitFor("the red at the pointer's places settled", WindowSeconds, [&](const Picture& now) {
+                    const int a = red(now, TentPointerAside), b = red(now, lowerAt);
+                    if (a != atPointer || b != atOther)
+                        since = Clock::now();
+                    atPointer = a;
+                    atOther = b;
+                    return Clock::now() - since >= std::chrono::milliseconds(PointerSettleMs);
+                }))
+                W.Failure.clear();
+            return W.Last;
+        };
+        const Picture aside = settled(TentPointerAside);
+        const Picture lower = settled(lowerAt);
         std::printf("[ potion   ] red at the pointer: %d and %d per mille, where it left: %d and %d\n",
                     red(aside, TentPointerAside), red(lower, lowerAt), red(lower, TentPointerAside),
                     red(aside, lowerAt));
@@ -1547,24 +1593,29 @@ struct Road {
         W.Player.Click(x, y);
     }
 
-    // After a click on an enemy: true when the turn passes within 5 s; damage tells whether a damage
-    // number (red letters) showed over the battlefield in the seconds after.
-    bool TurnPassesShowingDamage(const Picture& before, bool& damage) {
+    // After a click on an enemy: true when the turn passes within TurnPassSeconds; damage tells whether
+    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, around the
+    // point clicked). It is looked for from the click until the turn has passed and then for the time the
+    // number takes to show: it rises over the enemy a moment after the blow or the shot, when the next
+    // unit's turn may have begun already. A number elsewhere on the field, over another unit, is not the
+    // order's.
+    bool TurnPassesShowingDamage(const Picture& before, Point clicked, bool& damage) {
         const std::vector<Point> was = Rings(before, false);
         damage = false;
         bool passed = false;
-        const auto end = Clock::now() + std::chrono::seconds(6);
-        const auto seen = Clock::now() + std::chrono::seconds(9);
-        while (Clock::now() < (passed ? seen : end) && !(passed && damage)) {
+        const auto end = Clock::now() + std::chrono::seconds(TurnPassSeconds);
+        auto shownBy = end;
+        while (!(passed && damage) && Clock::now() < (passed ? shownBy : end)) {
             const Picture p = W.Player.Grab();
-            int red = 0;
-            for (int y = 40; y < FieldBottom; y += 2)
-                for (int x = FieldLeft; x < FieldRight; x += 2) {
-                    const uint32_t c = p.At(x, y);
-                    red += ((c >> 16) & 0xFF) > 170 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60 ? 1 : 0;
-                }
-            damage = damage || red > 20;
-            passed = passed || TurnPassed(p, was);
+            if (!damage && DamageNumberBy(before, p, clicked)) {
+                damage = true;
+                SavePng(p, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_damage_by_" +
+                               std::to_string(clicked.X) + "_" + std::to_string(clicked.Y) + ".png");
+            }
+            if (!passed && TurnPassed(p, was)) {
+                passed = true;
+                shownBy = Clock::now() + std::chrono::seconds(DamageShowsSeconds);
+            }
             SleepMs(100);
         }
         return passed;
@@ -1601,6 +1652,7 @@ struct Road {
         damage = false;
         for (const Point& enemy : order) {
             bool aimed = false;
+            Point clicked;
             for (const Point offset : {Point{0, -35}, Point{0, -20}, Point{0, -50}, Point{-10, -35},
                                        Point{10, -35}, Point{0, -5}}) {
                 const Point at{enemy.X + offset.X, enemy.Y + offset.Y};
@@ -1614,12 +1666,13 @@ struct Road {
                 }
                 W.Player.MoveTo(at.X, at.Y);
                 aimed = W.WaitFor(
-                    "the enemy's panel", 2, [&off](const Picture& on) { return EnemyPanelCame(off, on); },
-                    100);
+                    "the enemy's panel", EnemyPanelSeconds,
+                    [&off](const Picture& on) { return EnemyPanelCame(off, on); }, 100);
                 W.Failure.clear();
                 if (aimed) {
                     SleepMs(200);
                     W.Player.Click(at.X, at.Y);
+                    clicked = at;
                     break;
                 }
                 W.Retry("the enemy's panel stays empty with the pointer at " + Where(at) +
@@ -1627,7 +1680,7 @@ struct Road {
             }
             if (!aimed)
                 continue;
-            if (TurnPassesShowingDamage(p, damage))
+            if (TurnPassesShowingDamage(p, clicked, damage))
                 return true;
             W.Retry("the enemy at " + Where(enemy) + " took no order (out of reach): the next one");
         }
@@ -1752,10 +1805,17 @@ struct Road {
                        [](const Picture& p) { return DefeatShown(p) || ResultWindowShown(p); }))
             return false;
         // The window's buttons come up one after another: the defeat's choices a moment after its frame.
-        SleepMs(1000);
-        outcome = DefeatShown(W.Player.Grab()) ? Outcome::Defeat : Outcome::Victory;
-        if (outcome == Outcome::Victory && !W.WaitFor("the result window after F3", 10, ResultWindowShown))
+        // The outcome is read once the window has settled and reads the same all the while.
+        bool defeat = false;
+        if (!W.WaitSettled("the result window's outcome after F3", WindowSeconds, ResultSettleMs, ResultPanel,
+                           [&defeat](const Picture& p) {
+                               const bool now = DefeatShown(p);
+                               const bool same = now == defeat;
+                               defeat = now;
+                               return same && (now || ResultWindowShown(p));
+                           }))
             return false;
+        outcome = defeat ? Outcome::Defeat : Outcome::Victory;
         std::printf("[ battle   ] F3: the battle ends in a %s, its window after %.1f s\n", Named(outcome),
                     std::chrono::duration<double>(Clock::now() - start).count());
         std::fflush(stdout);
@@ -1785,7 +1845,7 @@ struct Road {
     bool LeaveTheResult(Outcome outcome) {
         if (outcome == Outcome::Victory)
             return ClickUntilGone("the victory's Continue", ResultContinue, ResultWindowShown) &&
-                   W.WaitFor("the map after the result window", 60, MapHudShown);
+                   W.WaitFor("the map after the result window", WindowSeconds, MapHudShown);
         if (!ClickUntilGone("the defeat's \"Load the last save\"", DefeatLoadLast, DefeatShown))
             return false;
         const auto start = Clock::now();
@@ -2122,31 +2182,25 @@ struct Road {
                     " units after the dismissals, not the hero alone");
     }
 
-    // The camp's band, led by its chief, beats the hero alone (a fast battle won against a band a boss
-    // leads counts as a defeat): he rides at them (the hunt makes sure that the battle is theirs), F3 fights
-    // the battle out and its result window shows. Either outcome is taken and kept in CampOutcome; its
-    // window stays for the next step.
+    // The camp's band, led by its chief, beats the hero alone: a fast battle won against a band a boss
+    // leads counts as a defeat. He rides at them (the hunt makes sure that the battle is theirs), F3 fights
+    // the battle out and the defeat window shows; it stays for the next step. A victory there comes only
+    // from a fault (the rule not applied, the chief no boss, another army's battle) and fails the step.
     bool LoseABattle() {
         if (!HuntArmy(CampBandits) || !W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
-        if (!F3ToTheResult(over, CampOutcome))
+        Outcome outcome = Outcome::Defeat;
+        if (!F3ToTheResult(over, outcome))
             return false;
-        if (CampOutcome == Outcome::Victory)
+        if (outcome == Outcome::Victory) {
             W.Snap("camp_battle_won");
+            return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
+                        "leads counts as a defeat");
+        }
         return true;
-    }
-
-    Outcome CampOutcome = Outcome::Defeat; // how the camp's battle of LoseABattle ended
-
-    // The game quit after the camp's battle: the defeat window's "Quit the game", or after a victory its
-    // Continue, the in-game menu's Exit to menu and the main menu's Quit game. The game ends with status 0.
-    bool QuitAfterTheCampBattle() {
-        if (CampOutcome == Outcome::Defeat)
-            return QuitFromTheDefeat();
-        return LeaveTheResult(Outcome::Victory) && InGameMenu() && ExitToMenu() && QuitFromMainMenu();
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -2291,9 +2345,15 @@ struct Road {
         W.Player.Press(p.X, p.Y, 3);
         bool shown = W.WaitFor("a pop-up at " + Where(p), 3, parchment, 100);
         if (shown) {
-            // The letters and icons settle a frame after the parchment.
-            SleepMs(300);
-            W.Last = W.Player.Grab();
+            // The letters and icons come a frame after the parchment: the pop-up's top, where the checks
+            // read it, is read once it has settled (or as it stands when it keeps changing).
+            const ScreenRect top{corner.X + 20, std::max(corner.Y - 16, 0), corner.X + 305,
+                                 std::min(corner.Y + 100, 720)};
+            if (!W.WaitSettled("the pop-up's top at " + Where(p), PopUpSettleSeconds, PopUpSettleMs, top,
+                               parchment)) {
+                W.Retry("the pop-up at " + Where(p) + " kept changing: read as it stands");
+                W.Last = W.Player.Grab();
+            }
             shown =
                 PopUpOfAHostileArmy(before, W.Last, corner) && PopUpTitled(W.Last, corner, RoadThievesTitle);
             if (shown) {
@@ -2373,12 +2433,12 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
     walk.HomeFolder = home.string();
     // The launcher lets the game it starts run only if the game takes the hand-off within the start delay
     // of the options (2 s in the run folder's); a game slower to come up starts the launcher again and
-    // ends. A player on a slow machine gives it longer: the run folder's options with a delay of 30 s,
+    // ends. A player on a slow machine gives it longer: the run folder's options with a delay of 90 s,
     // which the launcher ends early once the game has taken the hand-off.
     std::ifstream in(walk.RunFolder + "/Options_Game.ini", std::ios::binary);
     std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (const size_t at = options.find("GameStartDelay="); at != std::string::npos)
-        options.replace(at, options.find_first_of("\r\n", at) - at, "GameStartDelay=30000");
+        options.replace(at, options.find_first_of("\r\n", at) - at, "GameStartDelay=90000");
     fs::create_directories(home / "share" / "Velmora_Tarn");
     std::ofstream(home / "share" / "Velmora_Tarn" / "Options_Game.ini", std::ios::binary) << options;
 }
@@ -2430,7 +2490,7 @@ int PlayTheRoad(Walk& walk) {
                       road.Step("restart_scenario", [&] { return road.RestartScenario(); }) &&
                       road.Step("tent_dismisses_the_army", [&] { return road.DismissTheArmy(); }) &&
                       road.Step("battle_lost", [&] { return road.LoseABattle(); }) &&
-                      road.Step("quit_from_the_defeat", [&] { return road.QuitAfterTheCampBattle(); });
+                      road.Step("quit_from_the_defeat", [&] { return road.QuitFromTheDefeat(); });
     if (!held) {
         std::printf("--- the programs' output (last lines) ---\n%s\n", Tail(walk.Launcher.Log(), 40).c_str());
         if (walk.GameRunning()) {

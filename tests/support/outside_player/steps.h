@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/worlds/game_process.h"
+#include "tools/worlds/screen_search.h"
 #include "tools/worlds/x_player.h"
 
 #include <functional>
@@ -37,6 +38,12 @@ struct Walk {
                  int pollMs = 200);
     // Waits until two pictures 600 ms apart differ in less than perMille of the area.
     bool WaitStill(const std::string& what, int seconds, int perMille = 8);
+    // Polls the screen every pollMs until the test holds on pictures in which the rectangle has stood
+    // still for settleMs (each picture there within perMille of the one before), within the seconds: a
+    // screen read once it has settled, not at its first frame. Last keeps the last picture; false with
+    // Failure set when it did not settle in time.
+    bool WaitSettled(const std::string& what, int seconds, int settleMs, const ScreenRect& area,
+                     const std::function<bool(const Picture&)>& test, int perMille = 8, int pollMs = 100);
     // Fails when the programs wrote an error line or a message box text.
     bool NoErrorsSoFar();
     bool GameRunning() const;

@@ -12,8 +12,9 @@ using outside::ScreenPoint;
 // Pictures cut from the outside road's runs (tests/tools/worlds/fixtures): the top right corner of the
 // battle screen (100 x 100) with the enemy's panel empty and showing two of the road's bandits, the
 // town's pop-up on the map (325 x 242 from 744, 138 of the screen, the parchment's top two rows down) with
-// the same place of the map before the right button was pressed, and the tops of the road's bandits' and
-// Gorm's band's pop-ups (the bandits' also held near the screen's top and foot).
+// the same place of the map before the right button was pressed, the tops of the road's bandits' and
+// Gorm's band's pop-ups (the bandits' also held near the screen's top and foot), and the battlefield around
+// a struck enemy (below).
 Picture Fixture(const std::string& name) {
     Picture p;
     EXPECT_TRUE(outside::LoadPng(std::string(VELMORA_SCREEN_PICTURES) + "/" + name, p)) << name;
@@ -100,6 +101,49 @@ TEST(ScreenChecks, AHostileArmysPopUpIsTakenAndItsPlaceMatters) {
     EXPECT_TRUE(outside::PopUpOfAHostileArmy(before, army, corner));
     // Looked for where no pop-up came (the pointer elsewhere), the map before and after is no pop-up.
     EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, before, corner));
+}
+
+// The battlefield around an enemy struck on the road (tests/tools/worlds/fixtures, 260 x 260 from 420, 0 of
+// the screen; the pointer clicked the enemy at 531, 235): before the click, 2 s after it with the fighter
+// arrived beside the enemy, and 3.7 s after it with the enemy's damage number ("Damage -6") risen to the
+// screen's top. Each is laid at the given place on a whole screen of grass.
+Picture OnTheField(const std::string& name, ScreenPoint at) {
+    const Picture part = Fixture(name);
+    Picture screen;
+    screen.Width = 1280;
+    screen.Height = 720;
+    screen.Pixels.assign(size_t(screen.Width) * size_t(screen.Height), 0x6E9A4A);
+    for (int y = 0; y < part.Height; ++y)
+        for (int x = 0; x < part.Width; ++x)
+            screen.Pixels[size_t(at.Y + y) * size_t(screen.Width) + size_t(at.X + x)] = part.At(x, y);
+    return screen;
+}
+
+// The order's damage shows only as the number by the enemy clicked: not before it rose, not as a number
+// over a unit elsewhere on the field, not from what stood there before the click (the enemies' red rings).
+TEST(ScreenChecks, TheDamageNumberCountsOnlyByTheClickedEnemy) {
+    const ScreenPoint where{420, 0}, elsewhere{900, 0};
+    const ScreenPoint clicked{531, 235};
+    const Picture before = OnTheField("damage_before_the_strike.png", where);
+    const Picture notYet = OnTheField("damage_not_yet.png", where);
+    const Picture struck = OnTheField("damage_of_the_strike.png", where);
+    // The same battlefield and number laid far to the right: the number stands over another unit.
+    const Picture struckElsewhere = OnTheField("damage_of_the_strike.png", elsewhere);
+    struct Case {
+        const Picture& Now;
+        bool Shows;
+        const char* What;
+    };
+    const Case cases[] = {{struck, true, "the number risen over the clicked enemy"},
+                          {notYet, false, "the fighter beside the enemy, no number yet"},
+                          {before, false, "the picture before the click"},
+                          {struckElsewhere, false, "the number over a unit elsewhere only"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(outside::DamageNumberBy(before, c.Now, clicked), c.Shows) << c.What;
+    // A number that stood there before the click is not this order's.
+    EXPECT_FALSE(outside::DamageNumberBy(struck, struck, clicked));
+    // Looked for by another enemy of the same picture (its figure at the right), the number is not there.
+    EXPECT_FALSE(outside::DamageNumberBy(before, struck, ScreenPoint{885, 500}));
 }
 
 // Gorm's band stands near the road's bandits and is as hostile: only the title tells their pop-ups apart,
