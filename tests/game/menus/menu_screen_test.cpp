@@ -85,6 +85,17 @@ protected:
         RunFrame();
         ASSERT_EQ(WindowStack.back(), MapMenuWindow);
     }
+    // Writes saves under the titles, a minute apart, then opens the save or load window from the menu.
+    void SavesThenWindow(const std::vector<std::u16string>& titles, const char* opener) {
+        for (const std::u16string& title : titles) {
+            ASSERT_TRUE(AddNewSave(title, true, -1));
+            JoinSaveWriter();
+            NextMinute();
+        }
+        OpenMenu();
+        Click(Find(MapMenuWindow, opener));
+        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    }
     void Click(TGUI_Object* widget) {
         ASSERT_NE(widget, nullptr);
         const int x = widget->X + widget->Width / 2, y = widget->Y + widget->Height / 2;
@@ -449,14 +460,7 @@ TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
 // With the new save's name box open for typing, the arrow keys scroll the list: the box stands on its
 // slot wherever the slot stands, leaves the view with it (taking no typing there) and comes back with it.
 TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
-        JoinSaveWriter();
-        NextMinute();
-    }
-    OpenMenu();
-    Click(Find(MapMenuWindow, "b_SaveGame"));
-    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(6, u"Camp"), "b_SaveGame"));
     ASSERT_GT(SaveScrollStep(static_cast<int32_t>(PrivateSaves.size()), SaveListRegion.Height), 0);
     TGUI_Button* fresh = SlotButton(PrivateSaves.back());
     Click(fresh);
@@ -505,14 +509,7 @@ TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
 // The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
 // the list, disabled, when that slot scrolls out.
 TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
-        JoinSaveWriter();
-        NextMinute();
-    }
-    OpenMenu();
-    Click(Find(MapMenuWindow, "b_LoadGame"));
-    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(8, u"Camp"), "b_LoadGame"));
     // The third slot from the top.
     TGUI_Button* slot = SlotButton(PrivateSaves[PrivateSaves.size() - 3]);
     ASSERT_TRUE(slot->Enabled);
@@ -543,14 +540,7 @@ TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
 // scroll bar, and over the list's margin, where no slot is and the transparent object over the list
 // takes it.
 TEST_F(MenuScreen, TheWheelOverTheListScrollsIt) {
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(AddNewSave(u"Camp", true, -1));
-        JoinSaveWriter();
-        NextMinute();
-    }
-    OpenMenu();
-    Click(Find(MapMenuWindow, "b_LoadGame"));
-    ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+    ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(8, u"Camp"), "b_LoadGame"));
     ASSERT_EQ(SaveListMode, TSaveListMode::LoadOwn);
     const TSaveListRegion r = SaveListRegion;
     ASSERT_LT(r.Height - 32, 8 * 94) << "the list does not fit its region";

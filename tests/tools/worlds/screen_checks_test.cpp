@@ -21,17 +21,22 @@ Picture Fixture(const std::string& name) {
     return p;
 }
 
-// A corner of the battle screen laid at its place on a whole screen of grass.
-Picture BattleScreen(const std::string& corner) {
-    const Picture part = Fixture(corner);
+// A fixture picture laid with its top left corner at the given place on a whole screen of grass.
+Picture OnTheField(const std::string& name, ScreenPoint at) {
+    const Picture part = Fixture(name);
     Picture screen;
     screen.Width = 1280;
     screen.Height = 720;
     screen.Pixels.assign(size_t(screen.Width) * size_t(screen.Height), 0x6E9A4A);
     for (int y = 0; y < part.Height; ++y)
         for (int x = 0; x < part.Width; ++x)
-            screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(1180 + x)] = part.At(x, y);
+            screen.Pixels[size_t(at.Y + y) * size_t(screen.Width) + size_t(at.X + x)] = part.At(x, y);
     return screen;
+}
+
+// A corner of the battle screen laid at its place on a whole screen of grass.
+Picture BattleScreen(const std::string& corner) {
+    return OnTheField(corner, {1180, 0});
 }
 
 // The panel counts only where it came while the pointer rested on the enemy: a portrait that showed
@@ -103,24 +108,12 @@ TEST(ScreenChecks, AHostileArmysPopUpIsTakenAndItsPlaceMatters) {
     EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, before, corner));
 }
 
-// The battlefield around an enemy struck on the road (tests/tools/worlds/fixtures, 260 x 260 from 420, 0 of
-// the screen; the pointer clicked the enemy at 531, 235): before the click, 2 s after it with the fighter
-// arrived beside the enemy, and 3.7 s after it with the enemy's damage number ("Damage -6") risen to the
-// screen's top. Each is laid at the given place on a whole screen of grass.
-Picture OnTheField(const std::string& name, ScreenPoint at) {
-    const Picture part = Fixture(name);
-    Picture screen;
-    screen.Width = 1280;
-    screen.Height = 720;
-    screen.Pixels.assign(size_t(screen.Width) * size_t(screen.Height), 0x6E9A4A);
-    for (int y = 0; y < part.Height; ++y)
-        for (int x = 0; x < part.Width; ++x)
-            screen.Pixels[size_t(at.Y + y) * size_t(screen.Width) + size_t(at.X + x)] = part.At(x, y);
-    return screen;
-}
-
 // The order's damage shows only as the number by the enemy clicked: not before it rose, not as a number
 // over a unit elsewhere on the field, not from what stood there before the click (the enemies' red rings).
+// The fixtures: the battlefield around an enemy struck on the road, 260 x 260 from 420, 0 of the screen, the
+// pointer having clicked the enemy at 531, 235: before the click, 2 s after it with the fighter arrived
+// beside the enemy, and 3.7 s after it with the enemy's damage number ("Damage -6") risen to the screen's
+// top.
 TEST(ScreenChecks, TheDamageNumberCountsOnlyByTheClickedEnemy) {
     const ScreenPoint where{420, 0}, elsewhere{900, 0};
     const ScreenPoint clicked{531, 235};
