@@ -294,14 +294,7 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
     SetLanguageKeys("ENG");
     for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
         SCOPED_TRACE(opener);
-        for (const char16_t* title : {u"Camp", u"Dusk"}) {
-            ASSERT_TRUE(AddNewSave(title, true, -1));
-            JoinSaveWriter();
-            NextMinute();
-        }
-        OpenMenu();
-        Click(Find(MapMenuWindow, opener));
-        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow({u"Camp", u"Dusk"}, opener));
         const size_t listed = CurrentSaveList().size();
         ASSERT_NE(SaveNamed("Dusk.sav"), nullptr);
         TGUI_Object* slot = SlotButton(*SaveNamed("Dusk.sav"));
