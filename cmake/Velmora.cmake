@@ -31,6 +31,14 @@ endif()
 option(VELMORA_PCH "Precompile the common headers of each library and of the tests" ${velmora_pch_default})
 set(VELMORA_LIBRARY_PCH <algorithm> <cstdint> <cstring> <memory> <string> <string_view> <vector>)
 
+# Every program that links the library links its reset, "void reset()", with it (RESET of velmora_library,
+# and the tools' libraries that tests link, which are made without it).
+function(velmora_reset name reset)
+    # The linker's name of "void ${reset}()".
+    string(LENGTH "${reset}" reset_length)
+    target_link_options(${name} INTERFACE "LINKER:--undefined=_Z${reset_length}${reset}v")
+endfunction()
+
 # Every library folder is one static library made of all its .cpp files.
 # EXCLUDE names subfolders that are libraries of their own. FOLDERS makes one library of several
 # subfolders, each keeping its sources. LOCAL keeps the library out of the list that every test program
@@ -62,21 +70,12 @@ function(velmora_library name)
         endif()
     endif()
     if(ARG_RESET)
-        # The linker's name of "void ${ARG_RESET}()".
-        string(LENGTH "${ARG_RESET}" reset_length)
-        target_link_options(${name} INTERFACE "LINKER:--undefined=_Z${reset_length}${ARG_RESET}v")
+        velmora_reset(${name} ${ARG_RESET})
     endif()
     if(NOT ARG_LOCAL)
         set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
     endif()
     set_property(GLOBAL APPEND PROPERTY VELMORA_ALL_LIBRARIES ${name})
-endfunction()
-
-# The reset of a library made without velmora_library (the tools' libraries that tests link): as RESET
-# does there, every program that links the library links that reset with it.
-function(velmora_reset name reset)
-    string(LENGTH "${reset}" reset_length)
-    target_link_options(${name} INTERFACE "LINKER:--undefined=_Z${reset_length}${reset}v")
 endfunction()
 
 function(velmora_warnings target)

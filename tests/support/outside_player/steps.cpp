@@ -830,6 +830,15 @@ struct Road {
 
     bool QuickSave() { return QuickSaveInto(AtStart); }
 
+    // A story window on the map, its picture kept under the name: its first choice ("Ride on" of the town's
+    // gate story), then Next.
+    void TakeTheStorysFirstChoice(const std::string& picture) {
+        W.Snap(picture);
+        W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
+        SleepMs(500);
+        W.Player.Click(StoryNext.X, StoryNext.Y);
+    }
+
     // A click on the town sends the hero there. The town's gate story stops him on the way: its first
     // choice rides on, and a click on the town, where the camera now shows it, enters; the building window
     // opens.
@@ -841,10 +850,7 @@ struct Road {
         if (!W.WaitFor("the town's story or its building window", WindowSeconds, townOrStory))
             return false;
         if (Shows(W.Last, {Button(StoryNext)})) {
-            W.Snap("town_gate_story");
-            W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
-            SleepMs(500);
-            W.Player.Click(StoryNext.X, StoryNext.Y);
+            TakeTheStorysFirstChoice("town_gate_story");
             if (!W.WaitFor("the map after the gate story", WindowSeconds, MapHudShown))
                 return false;
             SleepMs(1000);
@@ -1302,10 +1308,7 @@ struct Road {
                 continue;
             }
             if (Shows(W.Player.Grab(), {Button(StoryNext)})) {
-                W.Snap("story_on_the_way");
-                W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
-                SleepMs(500);
-                W.Player.Click(StoryNext.X, StoryNext.Y);
+                TakeTheStorysFirstChoice("story_on_the_way");
                 SleepMs(2000);
                 continue;
             }
@@ -2233,11 +2236,8 @@ struct Road {
     bool AnswerALateGateStory() {
         if (!Shows(W.Player.Grab(), {Button(StoryNext)}))
             return true;
-        W.Snap("town_gate_story_late");
         W.Retry("the town's gate story showed after the town: its first choice rides on");
-        W.Player.Click(StoryFirstChoice.X, StoryFirstChoice.Y);
-        SleepMs(500);
-        W.Player.Click(StoryNext.X, StoryNext.Y);
+        TakeTheStorysFirstChoice("town_gate_story_late");
         return W.WaitFor("the map after the gate story", WindowSeconds, MapHudShown);
     }
 
