@@ -348,14 +348,8 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         // Two saves only: no slot stands at the screen's corner once one is gone.
         while (!PrivateSaves.empty())
             ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
-        for (const char* title : {"Camp", "Dusk"}) {
-            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
-            JoinSaveWriter();
-            NextMinute();
-        }
-        OpenMenu();
-        Click(Find(MapMenuWindow, c.Opener));
-        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        ASSERT_NO_FATAL_FAILURE(
+            SavesThenWindow({NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n)}, c.Opener));
         const size_t listed = CurrentSaveList().size();
         ASSERT_NE(SaveNamed("Dusk" + n + ".sav"), nullptr);
         TGUI_Object* slot = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
@@ -416,14 +410,8 @@ TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
     for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
         SCOPED_TRACE(opener);
         const std::string n = std::to_string(++round);
-        for (const char* title : {"Camp", "Dusk", "Dawn"}) {
-            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
-            JoinSaveWriter();
-            NextMinute();
-        }
-        OpenMenu();
-        Click(Find(MapMenuWindow, opener));
-        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow(
+            {NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n), NarrowToWide("Dawn" + n)}, opener));
         TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
         TGUI_Button* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
         Click(dawn);
