@@ -52,6 +52,9 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
+    // The slot the mark was pressed on, while the button holds it (-1 none): the mark stays there, and its
+    // click deletes that save, wherever the pointer goes before the release.
+    int32_t PressedMarkSlot = -1;
     // After a delete the mark stays parked until the pointer moves from where it clicked (client
     // pixels): the save that slides under a pointer held still must not take a double click's second
     // click.
@@ -184,6 +187,8 @@ void PlaceDeleteIcon() {
 
 void SlotEntered(TGUI_Object* sender) {
     UpdateMarkHold();
+    if (Win.PressedMarkSlot >= 0)
+        return; // the pressed mark stays on its slot
     Win.HoveredSlot = SlotIndexOf(sender);
     PlaceDeleteIcon();
 }
@@ -192,11 +197,17 @@ void IconEntered(TGUI_Object* sender) {
     ShowHintTextAt(MenuText("Hints", "SaveLoad_Delete_CurrentSave"), sender);
 }
 
+void IconPressed(TGUI_Object*) {
+    Win.PressedMarkSlot = Win.HoveredSlot;
+}
+
+// The mark deletes the save it was pressed on, wherever the button is released.
 void IconClicked(TGUI_Object*) {
     TSavedGameArr& list = CurrentSaveList();
-    if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
-        !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty() &&
-        RemoveSaveEntry(list, Win.HoveredSlot))
+    const int32_t i = Win.PressedMarkSlot >= 0 ? Win.PressedMarkSlot : Win.HoveredSlot;
+    Win.PressedMarkSlot = -1;
+    if (i >= 0 && i < static_cast<int32_t>(list.size()) && !list[static_cast<size_t>(i)].FileName.empty() &&
+        RemoveSaveEntry(list, i))
         DropSelection();
     HoldDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
@@ -216,7 +227,7 @@ void WheelOverList(TGUI_Object*) {
 void SlotHovered(TGUI_Object* sender) {
     WheelOverList(sender);
     UpdateMarkHold();
-    if (!Win.MarkHeld && Win.HoveredSlot != SlotIndexOf(sender)) {
+    if (!Win.MarkHeld && Win.PressedMarkSlot < 0 && Win.HoveredSlot != SlotIndexOf(sender)) {
         Win.HoveredSlot = SlotIndexOf(sender);
         PlaceDeleteIcon();
     }
@@ -456,6 +467,7 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->HoverImage = Win.DeleteHoverImage != -1 ? Win.DeleteHoverImage : Win.DeleteImage;
         Win.DeleteIcon->DownImage = Win.DeleteIcon->HoverImage;
         Win.DeleteIcon->AutoDraw = false;
+        Win.DeleteIcon->OnMouseDown = IconPressed;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
         Win.DeleteIcon->OnHover = WheelOverList;
@@ -500,6 +512,7 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
     Enable(Win.Delete, false);
     // A mark left on a slot of the other list, or of the last opening, would stand alone.
     ParkDeleteIcon();
+    Win.PressedMarkSlot = -1;
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
         const bool shown =
             list == &PrivateSaves ? mode != TSaveListMode::LoadAuto : mode != TSaveListMode::LoadOwn;

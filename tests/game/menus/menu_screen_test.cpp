@@ -403,6 +403,82 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
     }
 }
 
+// A save's mark pressed and held stays on that save while the pointer slides on with the button down,
+// over other saves and their marks or off the list; the release deletes the save it was pressed on and
+// no other. The same in the save window and in the load window.
+TEST_F(MenuScreen, TheDeleteMarkDeletesTheSaveItWasPressedOnWhereverItIsReleased) {
+    enum class Slide { AcrossTwoSavesOffTheList, OntoTheNextMark };
+    struct Case {
+        const char* Opener;
+        Slide Path;
+    };
+    const Case cases[] = {{"b_SaveGame", Slide::AcrossTwoSavesOffTheList},
+                          {"b_SaveGame", Slide::OntoTheNextMark},
+                          {"b_LoadGame", Slide::AcrossTwoSavesOffTheList},
+                          {"b_LoadGame", Slide::OntoTheNextMark}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Opener) +
+                     (c.Path == Slide::OntoTheNextMark ? " onto the next mark" : " off the list"));
+        const std::string n = std::to_string(++round);
+        while (!PrivateSaves.empty())
+            ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow(
+            {NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n), NarrowToWide("Dawn" + n)}, c.Opener));
+        const size_t listed = CurrentSaveList().size();
+        // The newest save stands highest, the two older ones below it.
+        TGUI_Object* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
+        TGUI_Object* dusk = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
+        ASSERT_TRUE(dawn->Enabled && dusk->Enabled && camp->Enabled);
+        ASSERT_LT(dawn->Y, dusk->Y);
+        ASSERT_LT(dusk->Y, camp->Y);
+        MoveTo(dawn->X + 100, dawn->Y + dawn->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_EQ(icon->Y, dawn->Y + 40);
+        int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        ASSERT_EQ(Processor->HoveredObject, icon);
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+
+        // The slide, 10 pixels a frame.
+        const int endY = c.Path == Slide::OntoTheNextMark ? dusk->Y + 40 + icon->Height / 2
+                                                          : SaveListRegion.Y + SaveListRegion.Height + 30;
+        const int endX = c.Path == Slide::OntoTheNextMark ? x : SaveListRegion.X - 30;
+        while (y < endY) {
+            y = std::min(y + 10, endY);
+            MoveTo(x, y);
+            RunFrame();
+            ASSERT_EQ(icon->Y, dawn->Y + 40)
+                << "the held mark stays on the save it was pressed on, at y " << y;
+            ASSERT_EQ(icon->X, dawn->X + 758);
+        }
+        x = endX;
+        MoveTo(x, y);
+        RunFrame();
+        if (c.Path == Slide::AcrossTwoSavesOffTheList) {
+            ASSERT_EQ(Processor->HoveredObject, nullptr) << "released on the window's empty part";
+        }
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+
+        EXPECT_EQ(SaveNamed("Dawn" + n + ".sav"), nullptr) << "the save pressed on is gone";
+        EXPECT_FALSE(IsFilePresent(SaveFolderPath + "Dawn" + n + ".sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1) << "and no other";
+        for (const char* kept : {"Dusk", "Camp"}) {
+            EXPECT_NE(SaveNamed(kept + n + ".sav"), nullptr) << kept;
+            EXPECT_TRUE(IsFilePresent(SaveFolderPath + kept + n + ".sav")) << kept;
+        }
+        EXPECT_EQ(SaveSelection, -1);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
 // One save selected, another deleted by its mark: nothing is selected any more, and the first save is
 // no longer drawn selected.
 TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
