@@ -55,11 +55,12 @@ struct TSaveWindowControls {
     // The slot the mark was pressed on, while the button holds it (-1 none): the mark stays there, and its
     // click deletes that save, wherever the pointer goes before the release.
     int32_t PressedMarkSlot = -1;
-    // After a delete the mark stays parked until the pointer moves from where it clicked (client
-    // pixels): the save that slides under a pointer held still must not take a double click's second
-    // click.
+    // After a delete the mark stays parked for a double click's time, whatever the pointer does, and then
+    // until the pointer moves from where it rested (client pixels): the save that slides under the
+    // pointer must not take a double click's second click. A press on a slot in that time does nothing.
     bool MarkHeld = false;
     int32_t HeldX = 0, HeldY = 0;
+    int32_t HeldSince = 0;
     TSaveListMode PressedTab =
         TSaveListMode::Hidden; // LoadOwn "b_Private", LoadAuto "b_Auto", Hidden neither
 };
@@ -135,18 +136,34 @@ int32_t SlotIndexOf(const TGUI_Object* sender) {
     return sender != nullptr ? sender->Tag : -1;
 }
 
-void SlotPressed(TGUI_Object* sender) {
-    SaveWindowSelect(SlotIndexOf(sender));
-}
-
-// A pointer within two pixels each way of where it deleted has not moved: a double click's tremble.
+// The time within which the system takes two clicks for a double click (milliseconds of the GUI clock),
+// whatever the pointer trembles between them.
+constexpr int32_t DoubleClickTime = 500;
+// Once that time has passed, a pointer within two pixels each way of where it rested has not moved.
 constexpr int32_t MarkHoldSlack = 2;
 
-// The hold of the mark after a delete ends once the pointer has moved.
+// The hold of the mark after a delete ends once a double click's time has passed and the pointer has
+// moved since.
 void UpdateMarkHold() {
-    if (Win.MarkHeld && (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
-                         std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack))
+    if (!Win.MarkHeld)
+        return;
+    if (int64_t{GuiClockNow()} - Win.HeldSince < DoubleClickTime) {
+        Win.HeldX = MouseState.X;
+        Win.HeldY = MouseState.Y;
+        return;
+    }
+    if (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
+        std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack)
         Win.MarkHeld = false;
+}
+
+// A press on a slot selects it, except the second click of a double click on a delete mark: the held
+// mark swallows it, and the save that slid under the pointer stays unselected.
+void SlotPressed(TGUI_Object* sender) {
+    UpdateMarkHold();
+    if (Win.MarkHeld)
+        return;
+    SaveWindowSelect(SlotIndexOf(sender));
 }
 
 // The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
@@ -159,12 +176,13 @@ void ParkDeleteIcon() {
     Win.DeleteIcon->Enabled = false;
 }
 
-// A delete parks the mark and holds it there while the pointer stays where it clicked.
+// A delete parks the mark and holds it there (see MarkHeld).
 void HoldDeleteIcon() {
     ParkDeleteIcon();
     Win.MarkHeld = true;
     Win.HeldX = MouseState.X;
     Win.HeldY = MouseState.Y;
+    Win.HeldSince = GuiClockNow();
 }
 
 // The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
@@ -513,6 +531,7 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
     // A mark left on a slot of the other list, or of the last opening, would stand alone.
     ParkDeleteIcon();
     Win.PressedMarkSlot = -1;
+    Win.MarkHeld = false;
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
         const bool shown =
             list == &PrivateSaves ? mode != TSaveListMode::LoadAuto : mode != TSaveListMode::LoadOwn;

@@ -333,17 +333,22 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
 }
 
 // A double click on a save's delete mark deletes that save only: the older save that slides under the
-// pointer after the delete does not take the second click, not even with the hand trembling a pixel or
-// two. The parked mark takes no click where it stands; it comes back once the pointer moves.
+// pointer after the delete neither takes the second click's delete nor is selected by it, however the
+// hand trembles between the clicks (the system takes them for one double click). The parked mark takes
+// no click where it stands; it comes back once a double click's time has passed and the pointer moves.
 TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
     struct Case {
         const char* Opener;
-        int Tremble; // pixels the pointer moves between the two clicks
+        int MoveX, MoveY; // pixels the pointer moves between the two clicks
     };
-    const Case cases[] = {{"b_SaveGame", 0}, {"b_LoadGame", 0}, {"b_LoadGame", 2}};
+    const Case cases[] = {{"b_SaveGame", 0, 0},  {"b_LoadGame", 0, 0},  {"b_LoadGame", 2, 1},
+                          {"b_SaveGame", 3, 0},  {"b_LoadGame", -3, 0}, {"b_SaveGame", 0, 4},
+                          {"b_LoadGame", 0, -4}, {"b_SaveGame", -4, 0}, {"b_LoadGame", 4, 0},
+                          {"b_SaveGame", 6, 0},  {"b_LoadGame", 0, 6}};
     int round = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Opener) + " trembling " + std::to_string(c.Tremble));
+        SCOPED_TRACE(std::string(c.Opener) + " moving " + std::to_string(c.MoveX) + "," +
+                     std::to_string(c.MoveY));
         const std::string n = std::to_string(++round);
         // Two saves only: no slot stands at the screen's corner once one is gone.
         while (!PrivateSaves.empty())
@@ -363,18 +368,34 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         RunFrame();
         ASSERT_EQ(Processor->HoveredObject, icon);
 
-        // Two clicks, with the frames that pass between them.
-        for (int click = 0; click < 2; ++click) {
-            Press(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
-            RunFrame();
-            Release(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
-            for (int frame = 0; frame < 4; ++frame)
+        // A player's double click: press and release, some 55 ms with frames, the tremble, some 55 ms
+        // more, press and release.
+        const auto wait = [&](uint32_t ms) {
+            for (uint32_t t = 0; t < ms; t += 11) {
+                Now += 11;
                 RunFrame();
-        }
+            }
+        };
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        wait(55);
+        MoveTo(x + c.MoveX, y + c.MoveY);
+        wait(55);
+        Press(SDL_BUTTON_LEFT, x + c.MoveX, y + c.MoveY);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x + c.MoveX, y + c.MoveY);
+        wait(44);
+
         EXPECT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
         ASSERT_NE(SaveNamed("Camp" + n + ".sav"), nullptr) << "the save that slid under the pointer stays";
         EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp" + n + ".sav"));
         EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+        EXPECT_EQ(SaveSelection, -1) << "the second click selects nothing";
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_Yes")->Enabled);
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_D")->Enabled);
+        for (const TSavedGameEntry& e : CurrentSaveList())
+            EXPECT_FALSE(SlotButton(e)->Pressed) << "no slot is held selected";
         EXPECT_LT(icon->X, 0) << "the mark stays parked";
         EXPECT_FALSE(icon->Enabled);
 
@@ -391,7 +412,9 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         EXPECT_FALSE(icon->Enabled) << "a parked mark takes no click";
         EXPECT_EQ(CurrentSaveList().size(), listed - 1);
 
-        // The pointer back on the list: the mark stands on the save under it again.
+        // A double click's time later, the pointer back on the list: the mark stands on the save under it
+        // again.
+        Now += 500;
         TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
         MoveTo(camp->X + 120, camp->Y + camp->Height / 2);
         RunFrame();
