@@ -260,6 +260,20 @@ void PlaceWheelCatcher() {
     Win.WheelCatcher->Height = SaveListRegion.Height;
 }
 
+// Save mode with the new-save slot selected: the player names the new save in the name box.
+bool NamingNewSave() {
+    return Win.Name != nullptr && SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
+           PrivateSaves.back().FileName.empty() &&
+           SaveSelection == static_cast<int32_t>(PrivateSaves.size()) - 1;
+}
+
+// A press on the scroll bar takes the keyboard from the name box (every press does); while the new save
+// is being named the box keeps it, so that the typing goes on where the list scrolls to.
+void BarPressed(TGUI_Object*) {
+    if (NamingNewSave() && FocusedEdit != Win.Name.get())
+        Win.Name->Click();
+}
+
 // The name box on the slot's title line; shown and taking the pointer while the slot is drawn.
 void PlaceNameBox(const TGUI_Button& slot) {
     Win.Name->X = slot.X + 30;
@@ -443,8 +457,10 @@ void CreateSaveLoadWindow() {
             Win.No->OnClick = ClickNo;
         if (Win.Delete != nullptr)
             Win.Delete->OnClick = ClickDelete;
-        if (Win.Bar != nullptr)
+        if (Win.Bar != nullptr) {
             Win.Bar->OnHover = WheelOverList;
+            Win.Bar->OnMouseDown = BarPressed;
+        }
         if (Win.Private != nullptr)
             Win.Private->OnMouseDown = PressTab;
         if (Win.Auto != nullptr)
@@ -572,14 +588,11 @@ void LayoutSaveLists() {
             b.Enabled = current && b.Y >= top && b.Y + SlotHeight <= bottom;
         }
     }
-    // While the player types a title, the name box stands on the new-save slot wherever the list scrolls,
-    // and leaves the view with it.
+    // While the new-save slot is selected for a title, the name box stands on it wherever the list
+    // scrolls, and leaves the view with it.
     if (Win.Name != nullptr) {
-        const TSavedGameEntry* fresh = SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
-                                               PrivateSaves.back().FileName.empty()
-                                           ? &PrivateSaves.back()
-                                           : nullptr;
-        if (FocusedEdit == Win.Name.get() && fresh != nullptr && fresh->Slot != nullptr)
+        const TSavedGameEntry* fresh = NamingNewSave() ? &PrivateSaves.back() : nullptr;
+        if (fresh != nullptr && fresh->Slot != nullptr)
             PlaceNameBox(*fresh->Slot->Button);
         else
             Win.Name->Visible = false;

@@ -586,6 +586,77 @@ TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Ridges.sav"));
 }
 
+// Presses on the scroll bar while the new save is named: the arrows and the thumb move the list, and the
+// name box keeps the typed name and the keyboard, standing on its slot whenever the slot is in view.
+TEST_F(MenuScreen, TheNameBoxKeepsTheTypedNameThroughPressesOnTheScrollBar) {
+    ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(6, u"Camp"), "b_SaveGame"));
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find(SaveLoadWindow, "sb_Bar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Horizontal, 0u);
+    TGUI_Button* fresh = SlotButton(PrivateSaves.back());
+    Click(fresh);
+    TGUI_Edit* box = FocusedEdit;
+    ASSERT_NE(box, nullptr);
+    SetSaveNameText(u"");
+    Type("Kilo");
+    RunFrame();
+    ASSERT_EQ(SaveNameText(), u"Kilo");
+
+    const int x = bar->X + bar->Width / 2;
+    struct BarPress {
+        const char* What;
+        int From, To;  // pointer y at the press and at the release
+        uint32_t Held; // milliseconds the button is held
+        bool SlotInView;
+    };
+    const int thumbTop = bar->Y + bar->ArrowSize + bar->ThumbHeight / 2;
+    const BarPress presses[] = {
+        {"the lower arrow, briefly", bar->Y + bar->Height - bar->ArrowSize / 2,
+         bar->Y + bar->Height - bar->ArrowSize / 2, 40, true},
+        {"the thumb, dragged to the end", thumbTop, bar->Y + bar->Height - bar->ArrowSize - 2, 100, false},
+        {"the upper arrow, held to the top", bar->Y + bar->ArrowSize / 2, bar->Y + bar->ArrowSize / 2, 3000,
+         true},
+    };
+    std::u16string typed = u"Kilo";
+    for (const BarPress& p : presses) {
+        SCOPED_TRACE(p.What);
+        const double before = SaveScrollPosition;
+        MoveTo(x, p.From);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, p.From);
+        RunFrame();
+        for (uint32_t t = 0; t < p.Held; t += 20) {
+            Now += 20;
+            MoveTo(x, p.From + (p.To - p.From) * static_cast<int>(t + 20) / static_cast<int>(p.Held));
+            RunFrame();
+        }
+        Release(SDL_BUTTON_LEFT, x, p.To);
+        RunFrame();
+        RunFrame();
+        ASSERT_NE(SaveScrollPosition, before) << "the list moved";
+        ASSERT_EQ(fresh->Visible, p.SlotInView);
+        EXPECT_EQ(box->Visible, p.SlotInView) << "the box stands with its slot";
+        if (p.SlotInView) {
+            EXPECT_EQ(box->X, fresh->X + 30);
+            EXPECT_EQ(box->Y, fresh->Y + 14);
+        }
+        EXPECT_EQ(FocusedEdit, box) << "the box keeps the keyboard";
+        EXPECT_EQ(SaveNameText(), typed);
+        if (p.SlotInView) {
+            Type("o");
+            RunFrame();
+            typed += u"o";
+            EXPECT_EQ(SaveNameText(), typed) << "typing goes on";
+        }
+    }
+    // A press on the slot being named (it stands selected) keeps the name too.
+    Click(fresh);
+    EXPECT_EQ(SaveNameText(), typed);
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + WideToNarrow(typed) + ".sav"));
+}
+
 // The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
 // the list, disabled, when that slot scrolls out.
 TEST_F(MenuScreen, TheDeleteMarkFollowsItsSlotWhenTheListScrolls) {
