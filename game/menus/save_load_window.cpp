@@ -52,11 +52,15 @@ struct TSaveWindowControls {
     float BarSeen = 0;
     bool KeyPressed = false;
     int32_t HoveredSlot = -1;
-    // After a delete the mark stays parked until the pointer moves from where it clicked (client
-    // pixels): the save that slides under a pointer held still must not take a double click's second
-    // click.
+    // The slot the mark was pressed on, while the button holds it (-1 none): the mark stays there, and its
+    // click deletes that save, wherever the pointer goes before the release.
+    int32_t PressedMarkSlot = -1;
+    // After a delete the mark stays parked for a double click's time, whatever the pointer does, and then
+    // until the pointer moves from where it rested (client pixels): the save that slides under the
+    // pointer must not take a double click's second click. A press on a slot in that time does nothing.
     bool MarkHeld = false;
     int32_t HeldX = 0, HeldY = 0;
+    int32_t HeldSince = 0;
     TSaveListMode PressedTab =
         TSaveListMode::Hidden; // LoadOwn "b_Private", LoadAuto "b_Auto", Hidden neither
 };
@@ -132,18 +136,34 @@ int32_t SlotIndexOf(const TGUI_Object* sender) {
     return sender != nullptr ? sender->Tag : -1;
 }
 
-void SlotPressed(TGUI_Object* sender) {
-    SaveWindowSelect(SlotIndexOf(sender));
-}
-
-// A pointer within two pixels each way of where it deleted has not moved: a double click's tremble.
+// The time within which the system takes two clicks for a double click (milliseconds of the GUI clock),
+// whatever the pointer trembles between them.
+constexpr int32_t DoubleClickTime = 500;
+// Once that time has passed, a pointer within two pixels each way of where it rested has not moved.
 constexpr int32_t MarkHoldSlack = 2;
 
-// The hold of the mark after a delete ends once the pointer has moved.
+// The hold of the mark after a delete ends once a double click's time has passed and the pointer has
+// moved since.
 void UpdateMarkHold() {
-    if (Win.MarkHeld && (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
-                         std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack))
+    if (!Win.MarkHeld)
+        return;
+    if (int64_t{GuiClockNow()} - Win.HeldSince < DoubleClickTime) {
+        Win.HeldX = MouseState.X;
+        Win.HeldY = MouseState.Y;
+        return;
+    }
+    if (std::abs(MouseState.X - Win.HeldX) > MarkHoldSlack ||
+        std::abs(MouseState.Y - Win.HeldY) > MarkHoldSlack)
         Win.MarkHeld = false;
+}
+
+// A press on a slot selects it, except the second click of a double click on a delete mark: the held
+// mark swallows it, and the save that slid under the pointer stays unselected.
+void SlotPressed(TGUI_Object* sender) {
+    UpdateMarkHold();
+    if (Win.MarkHeld)
+        return;
+    SaveWindowSelect(SlotIndexOf(sender));
 }
 
 // The delete mark leaves the list: off the screen, where nothing shows it and the pointer cannot reach it
@@ -156,12 +176,13 @@ void ParkDeleteIcon() {
     Win.DeleteIcon->Enabled = false;
 }
 
-// A delete parks the mark and holds it there while the pointer stays where it clicked.
+// A delete parks the mark and holds it there (see MarkHeld).
 void HoldDeleteIcon() {
     ParkDeleteIcon();
     Win.MarkHeld = true;
     Win.HeldX = MouseState.X;
     Win.HeldY = MouseState.Y;
+    Win.HeldSince = GuiClockNow();
 }
 
 // The delete mark on the slot the pointer entered last, where the slot stands now; parked when that slot
@@ -184,6 +205,8 @@ void PlaceDeleteIcon() {
 
 void SlotEntered(TGUI_Object* sender) {
     UpdateMarkHold();
+    if (Win.PressedMarkSlot >= 0)
+        return; // the pressed mark stays on its slot
     Win.HoveredSlot = SlotIndexOf(sender);
     PlaceDeleteIcon();
 }
@@ -192,11 +215,17 @@ void IconEntered(TGUI_Object* sender) {
     ShowHintTextAt(MenuText("Hints", "SaveLoad_Delete_CurrentSave"), sender);
 }
 
+void IconPressed(TGUI_Object*) {
+    Win.PressedMarkSlot = Win.HoveredSlot;
+}
+
+// The mark deletes the save it was pressed on, wherever the button is released.
 void IconClicked(TGUI_Object*) {
     TSavedGameArr& list = CurrentSaveList();
-    if (Win.HoveredSlot >= 0 && Win.HoveredSlot < static_cast<int32_t>(list.size()) &&
-        !list[static_cast<size_t>(Win.HoveredSlot)].FileName.empty() &&
-        RemoveSaveEntry(list, Win.HoveredSlot))
+    const int32_t i = Win.PressedMarkSlot >= 0 ? Win.PressedMarkSlot : Win.HoveredSlot;
+    Win.PressedMarkSlot = -1;
+    if (i >= 0 && i < static_cast<int32_t>(list.size()) && !list[static_cast<size_t>(i)].FileName.empty() &&
+        RemoveSaveEntry(list, i))
         DropSelection();
     HoldDeleteIcon();
     SaveScrollPosition = SnapSaveScroll(static_cast<int32_t>(CurrentSaveList().size()), SaveScrollPosition);
@@ -216,7 +245,7 @@ void WheelOverList(TGUI_Object*) {
 void SlotHovered(TGUI_Object* sender) {
     WheelOverList(sender);
     UpdateMarkHold();
-    if (!Win.MarkHeld && Win.HoveredSlot != SlotIndexOf(sender)) {
+    if (!Win.MarkHeld && Win.PressedMarkSlot < 0 && Win.HoveredSlot != SlotIndexOf(sender)) {
         Win.HoveredSlot = SlotIndexOf(sender);
         PlaceDeleteIcon();
     }
@@ -229,6 +258,20 @@ void PlaceWheelCatcher() {
     Win.WheelCatcher->Y = SaveListRegion.Y;
     Win.WheelCatcher->Width = SaveListRegion.Width;
     Win.WheelCatcher->Height = SaveListRegion.Height;
+}
+
+// Save mode with the new-save slot selected: the player names the new save in the name box.
+bool NamingNewSave() {
+    return Win.Name != nullptr && SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
+           PrivateSaves.back().FileName.empty() &&
+           SaveSelection == static_cast<int32_t>(PrivateSaves.size()) - 1;
+}
+
+// A press on the scroll bar takes the keyboard from the name box (every press does); while the new save
+// is being named the box keeps it, so that the typing goes on where the list scrolls to.
+void BarPressed(TGUI_Object*) {
+    if (NamingNewSave() && FocusedEdit != Win.Name.get())
+        Win.Name->Click();
 }
 
 // The name box on the slot's title line; shown and taking the pointer while the slot is drawn.
@@ -414,8 +457,10 @@ void CreateSaveLoadWindow() {
             Win.No->OnClick = ClickNo;
         if (Win.Delete != nullptr)
             Win.Delete->OnClick = ClickDelete;
-        if (Win.Bar != nullptr)
+        if (Win.Bar != nullptr) {
             Win.Bar->OnHover = WheelOverList;
+            Win.Bar->OnMouseDown = BarPressed;
+        }
         if (Win.Private != nullptr)
             Win.Private->OnMouseDown = PressTab;
         if (Win.Auto != nullptr)
@@ -456,6 +501,7 @@ void CreateSaveLoadWindow() {
         Win.DeleteIcon->HoverImage = Win.DeleteHoverImage != -1 ? Win.DeleteHoverImage : Win.DeleteImage;
         Win.DeleteIcon->DownImage = Win.DeleteIcon->HoverImage;
         Win.DeleteIcon->AutoDraw = false;
+        Win.DeleteIcon->OnMouseDown = IconPressed;
         Win.DeleteIcon->OnClick = IconClicked;
         Win.DeleteIcon->OnEnter = IconEntered;
         Win.DeleteIcon->OnHover = WheelOverList;
@@ -500,6 +546,8 @@ void OpenSaveLoadWindow(TSaveListMode mode) {
     Enable(Win.Delete, false);
     // A mark left on a slot of the other list, or of the last opening, would stand alone.
     ParkDeleteIcon();
+    Win.PressedMarkSlot = -1;
+    Win.MarkHeld = false;
     for (TSavedGameArr* list : {&PrivateSaves, &AutoSaves}) {
         const bool shown =
             list == &PrivateSaves ? mode != TSaveListMode::LoadAuto : mode != TSaveListMode::LoadOwn;
@@ -540,14 +588,11 @@ void LayoutSaveLists() {
             b.Enabled = current && b.Y >= top && b.Y + SlotHeight <= bottom;
         }
     }
-    // While the player types a title, the name box stands on the new-save slot wherever the list scrolls,
-    // and leaves the view with it.
+    // While the new-save slot is selected for a title, the name box stands on it wherever the list
+    // scrolls, and leaves the view with it.
     if (Win.Name != nullptr) {
-        const TSavedGameEntry* fresh = SaveListMode == TSaveListMode::Save && !PrivateSaves.empty() &&
-                                               PrivateSaves.back().FileName.empty()
-                                           ? &PrivateSaves.back()
-                                           : nullptr;
-        if (FocusedEdit == Win.Name.get() && fresh != nullptr && fresh->Slot != nullptr)
+        const TSavedGameEntry* fresh = NamingNewSave() ? &PrivateSaves.back() : nullptr;
+        if (fresh != nullptr && fresh->Slot != nullptr)
             PlaceNameBox(*fresh->Slot->Button);
         else
             Win.Name->Visible = false;

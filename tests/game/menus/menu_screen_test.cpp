@@ -333,29 +333,28 @@ TEST_F(MenuScreen, TheDeleteMarkShowsItsHintAndDeletesTheSaveUnderIt) {
 }
 
 // A double click on a save's delete mark deletes that save only: the older save that slides under the
-// pointer after the delete does not take the second click, not even with the hand trembling a pixel or
-// two. The parked mark takes no click where it stands; it comes back once the pointer moves.
+// pointer after the delete neither takes the second click's delete nor is selected by it, however the
+// hand trembles between the clicks (the system takes them for one double click). The parked mark takes
+// no click where it stands; it comes back once a double click's time has passed and the pointer moves.
 TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
     struct Case {
         const char* Opener;
-        int Tremble; // pixels the pointer moves between the two clicks
+        int MoveX, MoveY; // pixels the pointer moves between the two clicks
     };
-    const Case cases[] = {{"b_SaveGame", 0}, {"b_LoadGame", 0}, {"b_LoadGame", 2}};
+    const Case cases[] = {{"b_SaveGame", 0, 0},  {"b_LoadGame", 0, 0},  {"b_LoadGame", 2, 1},
+                          {"b_SaveGame", 3, 0},  {"b_LoadGame", -3, 0}, {"b_SaveGame", 0, 4},
+                          {"b_LoadGame", 0, -4}, {"b_SaveGame", -4, 0}, {"b_LoadGame", 4, 0},
+                          {"b_SaveGame", 6, 0},  {"b_LoadGame", 0, 6}};
     int round = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Opener) + " trembling " + std::to_string(c.Tremble));
+        SCOPED_TRACE(std::string(c.Opener) + " moving " + std::to_string(c.MoveX) + "," +
+                     std::to_string(c.MoveY));
         const std::string n = std::to_string(++round);
         // Two saves only: no slot stands at the screen's corner once one is gone.
         while (!PrivateSaves.empty())
             ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
-        for (const char* title : {"Camp", "Dusk"}) {
-            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
-            JoinSaveWriter();
-            NextMinute();
-        }
-        OpenMenu();
-        Click(Find(MapMenuWindow, c.Opener));
-        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        ASSERT_NO_FATAL_FAILURE(
+            SavesThenWindow({NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n)}, c.Opener));
         const size_t listed = CurrentSaveList().size();
         ASSERT_NE(SaveNamed("Dusk" + n + ".sav"), nullptr);
         TGUI_Object* slot = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
@@ -369,18 +368,34 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         RunFrame();
         ASSERT_EQ(Processor->HoveredObject, icon);
 
-        // Two clicks, with the frames that pass between them.
-        for (int click = 0; click < 2; ++click) {
-            Press(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
-            RunFrame();
-            Release(SDL_BUTTON_LEFT, x + click * c.Tremble, y + click * c.Tremble / 2);
-            for (int frame = 0; frame < 4; ++frame)
+        // A player's double click: press and release, some 55 ms with frames, the tremble, some 55 ms
+        // more, press and release.
+        const auto wait = [&](uint32_t ms) {
+            for (uint32_t t = 0; t < ms; t += 11) {
+                Now += 11;
                 RunFrame();
-        }
+            }
+        };
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        wait(55);
+        MoveTo(x + c.MoveX, y + c.MoveY);
+        wait(55);
+        Press(SDL_BUTTON_LEFT, x + c.MoveX, y + c.MoveY);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x + c.MoveX, y + c.MoveY);
+        wait(44);
+
         EXPECT_EQ(SaveNamed("Dusk" + n + ".sav"), nullptr);
         ASSERT_NE(SaveNamed("Camp" + n + ".sav"), nullptr) << "the save that slid under the pointer stays";
         EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Camp" + n + ".sav"));
         EXPECT_EQ(CurrentSaveList().size(), listed - 1);
+        EXPECT_EQ(SaveSelection, -1) << "the second click selects nothing";
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_Yes")->Enabled);
+        EXPECT_FALSE(Find(SaveLoadWindow, "b_D")->Enabled);
+        for (const TSavedGameEntry& e : CurrentSaveList())
+            EXPECT_FALSE(SlotButton(e)->Pressed) << "no slot is held selected";
         EXPECT_LT(icon->X, 0) << "the mark stays parked";
         EXPECT_FALSE(icon->Enabled);
 
@@ -397,13 +412,91 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
         EXPECT_FALSE(icon->Enabled) << "a parked mark takes no click";
         EXPECT_EQ(CurrentSaveList().size(), listed - 1);
 
-        // The pointer back on the list: the mark stands on the save under it again.
+        // A double click's time later, the pointer back on the list: the mark stands on the save under it
+        // again.
+        Now += 500;
         TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
         MoveTo(camp->X + 120, camp->Y + camp->Height / 2);
         RunFrame();
         EXPECT_EQ(icon->X, camp->X + 758);
         EXPECT_EQ(icon->Y, camp->Y + 40);
         EXPECT_TRUE(icon->Enabled);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
+// A save's mark pressed and held stays on that save while the pointer slides on with the button down,
+// over other saves and their marks or off the list; the release deletes the save it was pressed on and
+// no other. The same in the save window and in the load window.
+TEST_F(MenuScreen, TheDeleteMarkDeletesTheSaveItWasPressedOnWhereverItIsReleased) {
+    enum class Slide { AcrossTwoSavesOffTheList, OntoTheNextMark };
+    struct Case {
+        const char* Opener;
+        Slide Path;
+    };
+    const Case cases[] = {{"b_SaveGame", Slide::AcrossTwoSavesOffTheList},
+                          {"b_SaveGame", Slide::OntoTheNextMark},
+                          {"b_LoadGame", Slide::AcrossTwoSavesOffTheList},
+                          {"b_LoadGame", Slide::OntoTheNextMark}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Opener) +
+                     (c.Path == Slide::OntoTheNextMark ? " onto the next mark" : " off the list"));
+        const std::string n = std::to_string(++round);
+        while (!PrivateSaves.empty())
+            ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow(
+            {NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n), NarrowToWide("Dawn" + n)}, c.Opener));
+        const size_t listed = CurrentSaveList().size();
+        // The newest save stands highest, the two older ones below it.
+        TGUI_Object* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
+        TGUI_Object* dusk = SlotButton(*SaveNamed("Dusk" + n + ".sav"));
+        TGUI_Object* camp = SlotButton(*SaveNamed("Camp" + n + ".sav"));
+        ASSERT_TRUE(dawn->Enabled && dusk->Enabled && camp->Enabled);
+        ASSERT_LT(dawn->Y, dusk->Y);
+        ASSERT_LT(dusk->Y, camp->Y);
+        MoveTo(dawn->X + 100, dawn->Y + dawn->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        ASSERT_EQ(icon->Y, dawn->Y + 40);
+        int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        ASSERT_EQ(Processor->HoveredObject, icon);
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+
+        // The slide, 10 pixels a frame.
+        const int endY = c.Path == Slide::OntoTheNextMark ? dusk->Y + 40 + icon->Height / 2
+                                                          : SaveListRegion.Y + SaveListRegion.Height + 30;
+        const int endX = c.Path == Slide::OntoTheNextMark ? x : SaveListRegion.X - 30;
+        while (y < endY) {
+            y = std::min(y + 10, endY);
+            MoveTo(x, y);
+            RunFrame();
+            ASSERT_EQ(icon->Y, dawn->Y + 40)
+                << "the held mark stays on the save it was pressed on, at y " << y;
+            ASSERT_EQ(icon->X, dawn->X + 758);
+        }
+        x = endX;
+        MoveTo(x, y);
+        RunFrame();
+        if (c.Path == Slide::AcrossTwoSavesOffTheList) {
+            ASSERT_EQ(Processor->HoveredObject, nullptr) << "released on the window's empty part";
+        }
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        RunFrame();
+
+        EXPECT_EQ(SaveNamed("Dawn" + n + ".sav"), nullptr) << "the save pressed on is gone";
+        EXPECT_FALSE(IsFilePresent(SaveFolderPath + "Dawn" + n + ".sav"));
+        EXPECT_EQ(CurrentSaveList().size(), listed - 1) << "and no other";
+        for (const char* kept : {"Dusk", "Camp"}) {
+            EXPECT_NE(SaveNamed(kept + n + ".sav"), nullptr) << kept;
+            EXPECT_TRUE(IsFilePresent(SaveFolderPath + kept + n + ".sav")) << kept;
+        }
+        EXPECT_EQ(SaveSelection, -1);
         Click(Find(SaveLoadWindow, "b_No"));
         ASSERT_NE(WindowStack.back(), SaveLoadWindow);
     }
@@ -416,14 +509,8 @@ TEST_F(MenuScreen, ASaveDeletedByItsMarkLeavesNoSaveDrawnSelected) {
     for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
         SCOPED_TRACE(opener);
         const std::string n = std::to_string(++round);
-        for (const char* title : {"Camp", "Dusk", "Dawn"}) {
-            ASSERT_TRUE(AddNewSave(NarrowToWide(title + n), true, -1));
-            JoinSaveWriter();
-            NextMinute();
-        }
-        OpenMenu();
-        Click(Find(MapMenuWindow, opener));
-        ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow(
+            {NarrowToWide("Camp" + n), NarrowToWide("Dusk" + n), NarrowToWide("Dawn" + n)}, opener));
         TGUI_Object* yes = Find(SaveLoadWindow, "b_Yes");
         TGUI_Button* dawn = SlotButton(*SaveNamed("Dawn" + n + ".sav"));
         Click(dawn);
@@ -497,6 +584,77 @@ TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
     Key(SDL_SCANCODE_RETURN);
     JoinSaveWriter();
     EXPECT_TRUE(IsFilePresent(SaveFolderPath + "Ridges.sav"));
+}
+
+// Presses on the scroll bar while the new save is named: the arrows and the thumb move the list, and the
+// name box keeps the typed name and the keyboard, standing on its slot whenever the slot is in view.
+TEST_F(MenuScreen, TheNameBoxKeepsTheTypedNameThroughPressesOnTheScrollBar) {
+    ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(6, u"Camp"), "b_SaveGame"));
+    auto* bar = dynamic_cast<TGUI_ScrollBar*>(Find(SaveLoadWindow, "sb_Bar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Horizontal, 0u);
+    TGUI_Button* fresh = SlotButton(PrivateSaves.back());
+    Click(fresh);
+    TGUI_Edit* box = FocusedEdit;
+    ASSERT_NE(box, nullptr);
+    SetSaveNameText(u"");
+    Type("Kilo");
+    RunFrame();
+    ASSERT_EQ(SaveNameText(), u"Kilo");
+
+    const int x = bar->X + bar->Width / 2;
+    struct BarPress {
+        const char* What;
+        int From, To;  // pointer y at the press and at the release
+        uint32_t Held; // milliseconds the button is held
+        bool SlotInView;
+    };
+    const int thumbTop = bar->Y + bar->ArrowSize + bar->ThumbHeight / 2;
+    const BarPress presses[] = {
+        {"the lower arrow, briefly", bar->Y + bar->Height - bar->ArrowSize / 2,
+         bar->Y + bar->Height - bar->ArrowSize / 2, 40, true},
+        {"the thumb, dragged to the end", thumbTop, bar->Y + bar->Height - bar->ArrowSize - 2, 100, false},
+        {"the upper arrow, held to the top", bar->Y + bar->ArrowSize / 2, bar->Y + bar->ArrowSize / 2, 3000,
+         true},
+    };
+    std::u16string typed = u"Kilo";
+    for (const BarPress& p : presses) {
+        SCOPED_TRACE(p.What);
+        const double before = SaveScrollPosition;
+        MoveTo(x, p.From);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, p.From);
+        RunFrame();
+        for (uint32_t t = 0; t < p.Held; t += 20) {
+            Now += 20;
+            MoveTo(x, p.From + (p.To - p.From) * static_cast<int>(t + 20) / static_cast<int>(p.Held));
+            RunFrame();
+        }
+        Release(SDL_BUTTON_LEFT, x, p.To);
+        RunFrame();
+        RunFrame();
+        ASSERT_NE(SaveScrollPosition, before) << "the list moved";
+        ASSERT_EQ(fresh->Visible, p.SlotInView);
+        EXPECT_EQ(box->Visible, p.SlotInView) << "the box stands with its slot";
+        if (p.SlotInView) {
+            EXPECT_EQ(box->X, fresh->X + 30);
+            EXPECT_EQ(box->Y, fresh->Y + 14);
+        }
+        EXPECT_EQ(FocusedEdit, box) << "the box keeps the keyboard";
+        EXPECT_EQ(SaveNameText(), typed);
+        if (p.SlotInView) {
+            Type("o");
+            RunFrame();
+            typed += u"o";
+            EXPECT_EQ(SaveNameText(), typed) << "typing goes on";
+        }
+    }
+    // A press on the slot being named (it stands selected) keeps the name too.
+    Click(fresh);
+    EXPECT_EQ(SaveNameText(), typed);
+    Key(SDL_SCANCODE_RETURN);
+    JoinSaveWriter();
+    EXPECT_TRUE(IsFilePresent(SaveFolderPath + WideToNarrow(typed) + ".sav"));
 }
 
 // The delete mark stays on the slot the pointer entered last while the list scrolls under it, and leaves
