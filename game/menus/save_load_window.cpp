@@ -157,11 +157,12 @@ void UpdateMarkHold() {
         Win.MarkHeld = false;
 }
 
-// A press on a slot selects it, except the second click of a double click on a delete mark: the held
-// mark swallows it, and the save that slid under the pointer stays unselected.
+// A press on a slot selects it, except the second click of a double click on a delete mark: within a
+// double click's time of the delete the held mark swallows it, and the save that slid under the pointer
+// stays unselected. A later press selects, however still the pointer stood.
 void SlotPressed(TGUI_Object* sender) {
     UpdateMarkHold();
-    if (Win.MarkHeld)
+    if (Win.MarkHeld && int64_t{GuiClockNow()} - Win.HeldSince < DoubleClickTime)
         return;
     SaveWindowSelect(SlotIndexOf(sender));
 }

@@ -426,6 +426,43 @@ TEST_F(MenuScreen, ADoubleClickOnTheDeleteMarkDeletesOneSave) {
     }
 }
 
+// Only a double click's second press is swallowed: a press on the save that slid under a pointer held
+// still selects it once a double click's time has passed since the delete.
+TEST_F(MenuScreen, APressAfterADoubleClicksTimeSelectsTheSaveUnderAStillPointer) {
+    for (const char* opener : {"b_SaveGame", "b_LoadGame"}) {
+        SCOPED_TRACE(opener);
+        while (!PrivateSaves.empty())
+            ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, 0));
+        ASSERT_NO_FATAL_FAILURE(SavesThenWindow({u"Camp", u"Dusk"}, opener));
+        TGUI_Object* slot = SlotButton(*SaveNamed("Dusk.sav"));
+        MoveTo(slot->X + 100, slot->Y + slot->Height / 2);
+        RunFrame();
+        TGUI_Button* icon = SaveDeleteIcon();
+        const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
+        MoveTo(x, y);
+        RunFrame();
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        ASSERT_EQ(SaveNamed("Dusk.sav"), nullptr);
+        for (int t = 0; t < 600; t += 20) {
+            Now += 20;
+            RunFrame();
+        }
+        Press(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        Release(SDL_BUTTON_LEFT, x, y);
+        RunFrame();
+        ASSERT_NE(SaveNamed("Camp.sav"), nullptr) << "the press selects, it deletes nothing";
+        EXPECT_EQ(SaveSelection, static_cast<int32_t>(SaveNamed("Camp.sav") - CurrentSaveList().data()));
+        EXPECT_TRUE(Find(SaveLoadWindow, "b_Yes")->Enabled);
+        EXPECT_TRUE(Find(SaveLoadWindow, "b_D")->Enabled);
+        Click(Find(SaveLoadWindow, "b_No"));
+        ASSERT_NE(WindowStack.back(), SaveLoadWindow);
+    }
+}
+
 // A save's mark pressed and held stays on that save while the pointer slides on with the button down,
 // over other saves and their marks or off the list; the release deletes the save it was pressed on and
 // no other. The same in the save window and in the load window.
