@@ -172,6 +172,79 @@ TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) 
     win32::SetCodePage(page);
 }
 
+// Whatever letters the user's folder has (it comes from the system in UTF-8), saves named in the game's
+// code page, or in letters the page lacks, are written, listed beside others, loaded and deleted there;
+// so are saves the folder already holds under such names.
+TEST_F(SaveFolderTest, SavesOfAnyNameLiveInAFolderOfAnyScript) {
+    struct Case {
+        int Page;
+        const char* Folder; // UTF-8, as the system names the user's folder
+        std::u16string Title;
+    };
+    const Case cases[] = {
+        {1251, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Щит"},  // Ольга
+        {1251, "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", u"Щит"},  // Ελένη
+        {1252, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Café"}, // Ольга
+        {1252, "\xE7\xBE\x8E\xE5\x92\xB2", u"Café"},                 // 美咲
+        {1252, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Щит"},  // Ольга
+    };
+    const int page = win32::ActiveCodePage();
+    WindowRequestWatch windows;
+    windows.StandInForLoadingScreen(true);
+    int folderNumber = 0;
+    for (const Case& c : cases) {
+        win32::SetCodePage(c.Page);
+        const std::string trace = std::string(c.Folder) + " " + win32::WideToUtf8(c.Title);
+        const std::filesystem::path real = dir.Path() / c.Folder / std::to_string(++folderNumber);
+        UserDataPath = dir.Folder() + c.Folder + "/" + std::to_string(folderNumber) + "\\";
+        ASSERT_TRUE(PrepareSaveFolder()) << trace;
+        ReadSaveFolder();
+        ASSERT_TRUE(SaveNow(u"Alpha")) << trace;
+        ASSERT_TRUE(SaveNow(c.Title)) << trace;
+        EXPECT_FALSE(LastSaveFailed()) << trace;
+        EXPECT_TRUE(Reports.empty()) << trace;
+        const std::string systemName = win32::WideToUtf8(c.Title + u".sav");
+        ASSERT_TRUE(std::filesystem::is_regular_file(real / systemName)) << trace;
+        // A save the folder holds already, copied there by the system under its own name.
+        const std::string copyName = win32::WideToUtf8(c.Title + u" 2.sav");
+        std::filesystem::copy_file(real / systemName, real / copyName);
+
+        ReadSaveFolder();
+        std::vector<std::u16string> files;
+        for (const TSavedGameEntry& e : PrivateSaves) {
+            files.push_back(SaveFileNameWide(e.FileName));
+            EXPECT_EQ(e.Title, e.FileName == "Alpha.sav" ? u"Alpha.sav" : c.Title + u".sav") << trace;
+            EXPECT_GE(e.UnitCount, 0) << trace << " " << win32::WideToUtf8(files.back());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::u16string>{u"Alpha.sav", c.Title + u" 2.sav", c.Title + u".sav"}))
+            << trace;
+
+        // Loading hands the loader a name that opens the save.
+        const auto at = std::find_if(PrivateSaves.begin(), PrivateSaves.end(), [&](const TSavedGameEntry& e) {
+            return SaveFileNameWide(e.FileName) == c.Title + u".sav";
+        });
+        ASSERT_NE(at, PrivateSaves.end()) << trace;
+        const int32_t index = static_cast<int32_t>(at - PrivateSaves.begin());
+        SaveListMode = TSaveListMode::LoadOwn;
+        SaveSelection = index;
+        SaveWindowConfirm();
+        std::string loaded;
+        EXPECT_TRUE(ReadWholeFile(SaveFolderPath + SaveToLoad, loaded)) << trace;
+        EXPECT_EQ(loaded.size(), std::filesystem::file_size(real / systemName)) << trace;
+        windows.Requested();
+
+        // Deleting removes the file itself, and only it.
+        ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, index)) << trace;
+        EXPECT_FALSE(std::filesystem::exists(real / systemName)) << trace;
+        EXPECT_TRUE(std::filesystem::exists(real / copyName)) << trace;
+        EXPECT_TRUE(std::filesystem::exists(real / "Alpha.sav")) << trace;
+        EXPECT_TRUE(Reports.empty()) << trace;
+        SaveListMode = TSaveListMode::Hidden;
+    }
+    win32::SetCodePage(page);
+}
+
 // A new save shows the title it was given and stores its file name, extension included, so that saves
 // of one minute under the default title are told apart once the folder is read again. An overwritten
 // save stores no title and shows its file name without the extension.
