@@ -372,6 +372,40 @@ TEST_F(SaveFolderTest, ADeleteTheFolderRefusesKeepsTheEntryAndTellsThePlayer) {
     EXPECT_EQ(Reports.size(), 1u);
 }
 
+// A refused delete names the file as the system does, in its own letters, where the Western page would
+// put "?" for each Cyrillic letter: the player can tell which save the box means.
+TEST_F(SaveFolderTest, ARefusedDeleteNamesTheFileInItsOwnLetters) {
+    const int page = win32::ActiveCodePage();
+    win32::SetCodePage(1252);
+    ASSERT_TRUE(SaveNow(u"Щит и меч"));
+    const std::filesystem::path folder = dir.Path() / "saves";
+    const std::u16string shown = win32::Utf8ToWide((folder / win32::WideToUtf8(u"Щит и меч.sav")).string());
+    dir.Write("saves/probe", "x");
+    SaveListMode = TSaveListMode::LoadOwn;
+    SaveSelection = 0;
+    std::string printed;
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (unlink((folder / "probe").c_str()) == 0)
+            GTEST_SKIP() << "this folder's permissions cannot be made to hold here";
+        SaveWindowDelete();
+        // Standard error, where the program's own box writes it too.
+        if (!win32::DisplayAvailable()) {
+            const win32::MessageBoxProc recorder = win32::SetMessageBoxProc(nullptr);
+            testing::internal::CaptureStderr();
+            SaveWindowDelete();
+            printed = testing::internal::GetCapturedStderr();
+            win32::SetMessageBoxProc(recorder);
+        }
+    }
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0], u"SaveNotDeleted " + shown);
+    if (!printed.empty()) {
+        EXPECT_NE(printed.find(win32::WideToUtf8(shown)), std::string::npos) << printed;
+    }
+    win32::SetCodePage(page);
+}
+
 // The program's end by any way (the window closed through the window manager as much as "Quit game")
 // clears the scenario's start file of a game not saved since it began, once the writer has written it.
 TEST_F(SaveFolderTest, TheProgramsEndRemovesTheStartFileOfAGameNeverSaved) {
