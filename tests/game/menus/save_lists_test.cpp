@@ -4,6 +4,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/text.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
 #include "game/shell/game_start.h"
@@ -403,6 +404,51 @@ TEST_F(SaveFolderTest, ARefusedDeleteNamesTheFileInItsOwnLetters) {
     if (!printed.empty()) {
         EXPECT_NE(printed.find(win32::WideToUtf8(shown)), std::string::npos) << printed;
     }
+    win32::SetCodePage(page);
+}
+
+// A save that could not be written is told in the game's language, naming its file by its real path in
+// the letters of the user's folder; the scenario's start file is told apart.
+TEST_F(SaveFolderTest, TheFailureBoxSpeaksTheGamesLanguageAndNamesTheRealFile) {
+    ASSERT_TRUE(TextsIni.Load(
+        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Config/Texts.ini").string()));
+    ASSERT_TRUE(TextsIni.SelectSection("Texts"));
+    const int page = win32::ActiveCodePage();
+    win32::SetCodePage(1251);
+    SetLanguageKeys("RUS");
+    const std::string user = dir.Folder() + "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0"; // Ольга
+    UserDataPath = user + "\\Velmora_Tarn\\";
+    ASSERT_TRUE(PrepareSaveFolder());
+    static std::vector<std::pair<std::string, std::string>> boxes;
+    boxes.clear();
+    const auto view = CampaignView;
+    CampaignView.InterfaceRunning = [] { return true; };
+    CampaignView.ShowMessageBox = [](std::string_view text, std::string_view caption) {
+        boxes.emplace_back(text, caption);
+    };
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    AtomicWriteBeforeRename = [](std::string_view temporary) {
+        const std::string target(temporary.substr(0, temporary.rfind(".vt-tmp-")));
+        std::filesystem::create_directories(std::filesystem::path(target) / "inside");
+    };
+    EXPECT_TRUE(AddNewSave(u"Щит", true, -1));
+    JoinSaveWriter();
+    AtomicWriteBeforeRename = nullptr;
+    EXPECT_TRUE(PrivateSaves.empty());
+    const std::string folder = user + "/Velmora_Tarn/";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Не удалось сохранить игру: " + folder + "Щит.sav");
+    EXPECT_EQ(boxes[0].second, "Сохранение игры");
+    EXPECT_EQ(
+        win32::WideToUtf8(SaveFailureMessage(SaveFolderPath + "Ann start.startscenario")),
+        "Не удалось записать начальный файл сценария: " + folder +
+            "Ann start.startscenario\nИгра продолжается, но начать сценарий заново из меню будет нельзя.");
+    SetLanguageKeys("ENG");
+    EXPECT_EQ(win32::WideToUtf8(SaveFailureMessage(SaveFolderPath + "\xD9\xE8\xF2.sav")),
+              "The game could not be saved: " + folder + "Щит.sav");
+    CampaignView = view;
+    TextsIni.Clear();
+    ResetGameTexts();
     win32::SetCodePage(page);
 }
 
