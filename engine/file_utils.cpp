@@ -50,16 +50,30 @@ bool IsValidUtf8NonAscii(std::string_view text) {
     return nonAscii;
 }
 
-// Game text (code page, or already UTF-8) to a system path with '/' separators.
+// One name of a game path (code page, or already UTF-8) to the system's UTF-8.
+std::string NameToSystemText(std::string_view name) {
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || IsValidUtf8NonAscii(name))
+        return std::string(name);
+    return win32::WideToUtf8(win32::CodePageToWide(name));
+}
+
+// Game text to a system path with '/' separators. Each name between separators is taken on its own: a
+// path often joins a folder the system gave (UTF-8) with a name of the game's (code page), and each part
+// keeps its own letters.
 std::string ToSystemText(std::string_view path) {
     std::string out;
-    bool ascii =
-        std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || IsValidUtf8NonAscii(path))
-        out = std::string(path);
-    else
-        out = win32::WideToUtf8(win32::CodePageToWide(path));
-    std::replace(out.begin(), out.end(), '\\', '/');
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        out += NameToSystemText(path.substr(start, end - start));
+        if (end < path.size())
+            out += '/';
+        start = end + 1;
+    }
     return out;
 }
 

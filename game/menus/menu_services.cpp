@@ -9,6 +9,7 @@
 #include "game/shell/hint_frames.h"
 #include "game/shell/sound_tables.h"
 #include "gui/gui_graphic_window.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/message_box.h"
 
 std::u16string MenuText(std::string_view section, std::string_view key) {
@@ -19,7 +20,8 @@ std::u16string MenuText(std::string_view section, std::string_view key) {
 }
 
 void ReportToPlayer(std::u16string_view text) {
-    win32::MessageBox(WideToNarrow(text), ProgramName, win32::MB_ICONWARNING);
+    // In UTF-8, which the box takes as it is: a file name in letters the code page lacks stays readable.
+    win32::MessageBox(win32::WideToUtf8(text), ProgramName, win32::MB_ICONWARNING);
 }
 
 void PlayMenuWindowSound(bool open) {

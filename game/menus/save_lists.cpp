@@ -8,6 +8,7 @@
 #include "engine/support_folders.h"
 #include "engine/text.h"
 #include "game/campaign/campaign_clock.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
@@ -446,7 +447,19 @@ void SaveWriteFailed(std::string_view path) {
             RemoveSaveEntry(*list, static_cast<int32_t>(i));
         }
     LayoutSaveLists();
-    ShowSaveFailure(path);
+    if (CampaignView.InterfaceRunning != nullptr && CampaignView.InterfaceRunning() &&
+        CampaignView.ShowMessageBox != nullptr)
+        CampaignView.ShowMessageBox(win32::WideToUtf8(SaveFailureMessage(path)),
+                                    win32::WideToUtf8(MenuText("Texts", "TitleSave")));
+}
+
+std::u16string SaveFailureMessage(std::string_view path) {
+    // The file as the system names it (UTF-8 whatever the code page holds), after the interface text.
+    const std::u16string file = win32::Utf8ToWide(ResolvePath(path));
+    if (ExtractExtUpper(ExtractNamePart(path)) == "STARTSCENARIO")
+        return MenuText("Texts", "StartFileNotWritten") + u" " + file + u"\n" +
+               MenuText("Texts", "StartFileNotWrittenNote");
+    return MenuText("Texts", "SaveNotWritten") + u" " + file;
 }
 
 std::u16string NewSaveTitle() {

@@ -123,6 +123,9 @@ bool RemoveSaveEntry(TSavedGameArr& list, int32_t index);
 // list, an overwritten one whose old file stays shows that file again, so that every listed save is one
 // written whole; then the player is told. The game installs it as the saved games' failure report.
 void SaveWriteFailed(std::string_view path);
+// The text of that report in the interface texts' language, naming the file by its real path; the
+// scenario's start file, which the game writes by itself, is told apart from a save of the player's.
+std::u16string SaveFailureMessage(std::string_view path);
 // Appends the "New Save" slot of save mode: an entry with the current game's data and no file yet.
 void AddPlaceholderSave();
 // Drops the "New Save" placeholder entry, when the last private entry is one.

@@ -403,7 +403,6 @@ int GameMain(int argc, char** argv) {
         return 0;
     }
     LoadOptionsAndMods();
-    CopyOptionsDefaults();
     OptionsIni.SelectSection("Main");
     const std::string textsPath = ResolveConfigPath("Texts.ini");
     if (textsPath.empty() || !TextsIni.Load(textsPath))
@@ -411,6 +410,9 @@ int GameMain(int argc, char** argv) {
     TextsIni.SelectSection("Texts");
     ApplyRenderOptions();
     ApplyLanguage();
+    // After the texts and the language: a failed save of the options is told in the game's language.
+    CopyOptionsDefaults();
+    OptionsIni.SelectSection("Main");
     InitGameRecord(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     T3D_Render::SetAdapter(OptionsIni.ReadInteger("Render_Adapter", 1, 0));
     MainRender = T3D_Render::Create();

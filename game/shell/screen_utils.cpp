@@ -11,9 +11,11 @@
 #include "game/campaign/scenario_tables.h"
 #include "game/core/personage.h"
 #include "game/shell/frame_tick.h"
+#include "game/shell/hint_frames.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
+#include "platform/win32/code_page.h"
 #include "render/render_device.h"
 #include "render/render_glue.h"
 #include "render/sprite.h"
@@ -89,8 +91,16 @@ void CopyOptionsDefaults() {
         OptionsIni.WriteString(d.Key, shipped.ReadString(d.Key));
     }
     if (!OptionsIni.Save(UserDataPath + std::string(ShippedOptionsName)))
-        ShellReport("The options could not be saved in " +
-                    ResolvePath(UserDataPath + std::string(ShippedOptionsName)) + ".");
+        ShellReport(win32::WideToUtf8(OptionsNotSavedMessage()));
+}
+
+std::u16string OptionsNotSavedMessage() {
+    std::u16string lead = InterfaceText("Texts", "OptionsNotSavedIn");
+    if (lead.empty())
+        lead = u"The options could not be saved in";
+    // The file as the system names it, in UTF-8 whatever letters the user's folder has.
+    return lead + u" " + win32::Utf8ToWide(ResolvePath(UserDataPath + std::string(ShippedOptionsName))) +
+           u".";
 }
 
 int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture) {

@@ -28,8 +28,12 @@ int32_t PanelSlotRow(int32_t slot);
 std::u16string GetPersItemsText(const TPersonage& unit);
 std::u16string GetPersItemsTextShort(const TPersonage& unit);
 // The shipped loading defaults (the progress bar size and the arena sizes) copied into the user's
-// options where the user's file lacks them; the options are then saved in the user data folder.
+// options where the user's file lacks them; the options are then saved in the user data folder. A save
+// that fails is reported (ShellReport, in UTF-8) with OptionsNotSavedMessage, so the start-up calls it
+// once the interface texts of the game's language are loaded.
 void CopyOptionsDefaults();
+// "The options could not be saved in <the options file's real path>." in the interface texts' language.
+std::u16string OptionsNotSavedMessage();
 // A random menu background into the window's "s_Background" and its particle effect; the texture, or -1
 // when the picture is missing (nothing else then changes).
 int32_t LoadBackgroundImage(TGUI_GraphicWindow& window, int32_t oldTexture);

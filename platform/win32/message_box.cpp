@@ -5,6 +5,7 @@
 #include "platform/win32/window_internal.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,21 @@ std::string InstalledUtf8Locale() {
     return {};
 }
 
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The characters a line of a box holds: the box is as wide as its longest line and is not wrapped by the
+// system, so a long path would run past the screen's edge. About 9 pixels a character with margins.
+size_t BoxColumns() {
+    constexpr size_t Widest = 90;
+    SDL_Rect bounds{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0)
+        return Widest;
+    const int fitting = (bounds.w - 160) / 9;
+    return std::clamp<size_t>(fitting > 0 ? static_cast<size_t>(fitting) : 0, 30, Widest);
+}
+
 void DefaultMessageBox(const std::string& narrowText, const std::string& narrowCaption, uint32_t flags) {
     // SDL and the terminal take UTF-8.
     const std::string text = NarrowToUtf8(narrowText);
@@ -68,16 +84,17 @@ void DefaultMessageBox(const std::string& narrowText, const std::string& narrowC
     button.text = "OK";
     // The box's process can draw Russian text whatever locale the environment names.
     const BoxProcessLocale boxLocale;
+    const std::string lines = WrapBoxText(text, BoxColumns());
     SDL_MessageBoxData box{};
     box.flags = kind;
     box.window = MessageBoxParent();
     box.title = caption.c_str();
-    box.message = text.c_str();
+    box.message = lines.c_str();
     box.numbuttons = 1;
     box.buttons = &button;
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 && box.window != nullptr)
-        SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(kind, caption.c_str(), lines.c_str(), nullptr);
 }
 
 MessageBoxProc currentProc = DefaultMessageBox;
@@ -118,6 +135,43 @@ SDL_Window* MessageBoxParent() {
             return sdl;
     }
     return nullptr;
+}
+
+std::string WrapBoxText(const std::string& text, size_t columns) {
+    columns = std::max<size_t>(columns, 1);
+    const std::u16string wide = Utf8ToWide(text);
+    std::u16string out;
+    size_t lineStart = 0;
+    while (lineStart <= wide.size()) {
+        size_t lineEnd = wide.find(u'\n', lineStart);
+        if (lineEnd == std::u16string::npos)
+            lineEnd = wide.size();
+        std::u16string_view line(wide.data() + lineStart, lineEnd - lineStart);
+        while (line.size() > columns) {
+            size_t cut = 0, next = 0;
+            for (size_t i = columns; i > 0 && cut == 0; --i) {
+                if (line[i] == u' ') {
+                    cut = i;
+                    next = i + 1;
+                } else if (line[i - 1] == u'/' && i >= 2 && line[i - 2] != u' ') { // not a path's leading "/"
+                    cut = next = i;
+                }
+            }
+            if (cut == 0) {
+                cut = next = IsLowSurrogate(line[columns]) ? columns - 1 : columns;
+                if (cut == 0)
+                    cut = next = columns + 1;
+            }
+            out.append(line.substr(0, cut));
+            out += u'\n';
+            line.remove_prefix(next);
+        }
+        out.append(line);
+        if (lineEnd < wide.size())
+            out += u'\n';
+        lineStart = lineEnd + 1;
+    }
+    return WideToUtf8(out);
 }
 
 bool DisplayAvailable() {

@@ -21,6 +21,10 @@ void MessageBox(const std::string& text, const std::string& caption, uint32_t fl
 MessageBoxProc SetMessageBoxProc(MessageBoxProc proc);
 // True when a display is there to show dialogs on.
 bool DisplayAvailable();
+// UTF-8 text broken into lines of at most `columns` characters (letters, not bytes), as a box shows it:
+// a long line is broken after its last blank (which goes) or a "/" inside a word (which stays) that fits,
+// else at the limit; its own line breaks stay.
+std::string WrapBoxText(const std::string& text, size_t columns);
 
 // The locale of a box's own process. SDL's X11 box is drawn by a process forked from the program, which
 // takes the locale the environment names (LANG, LC_*) and draws the box's UTF-8 text with an X font set

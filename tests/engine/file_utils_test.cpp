@@ -92,6 +92,45 @@ TEST(ResolvePath, CodePageNamesBecomeUtf8) {
     win32::SetCodePage(1252);
 }
 
+// A folder the system gave (UTF-8, in any script) joined with a name of the game's code page: each keeps
+// its letters, so the file is written, listed, read and deleted under that folder.
+TEST(ResolvePath, AUtf8FolderJoinedWithACodePageNameKeepsBoth) {
+    struct Case {
+        int page;
+        const char* folder;     // UTF-8, as the system names it
+        const char* pageName;   // the same name in the code page
+        const char* systemName; // and in UTF-8
+    };
+    const Case cases[] = {
+        {1251, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", "\xD9\xE8\xF2.sav",
+         "\xD0\xA9\xD0\xB8\xD1\x82.sav"}, // "Ольга", "Щит.sav"
+        {1251, "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "\xD9\xE8\xF2.sav",
+         "\xD0\xA9\xD0\xB8\xD1\x82.sav"}, // "Ελένη", "Щит.sav"
+        {1252, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", "Caf\xE9.sav",
+         "Caf\xC3\xA9.sav"},                                                  // "Ольга", "Café"
+        {1252, "\xE7\xBE\x8E\xE5\x92\xB2", "Caf\xE9.sav", "Caf\xC3\xA9.sav"}, // "美咲", "Café"
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        win32::SetCodePage(c.page);
+        const std::string folder = dir.Folder() + c.folder + "\\Velmora_Tarn\\";
+        ASSERT_TRUE(ForceDirectories(folder)) << c.folder;
+        const std::filesystem::path real = dir.Path() / c.folder / "Velmora_Tarn";
+        EXPECT_EQ(ResolvePath(folder + c.pageName), (real / c.systemName).string()) << c.folder;
+        ASSERT_TRUE(WriteFileAtomic(folder + c.pageName, "save")) << c.folder;
+        EXPECT_TRUE(std::filesystem::exists(real / c.systemName)) << c.folder;
+        TStringArray names;
+        ASSERT_EQ(ListFiles(folder + "*.sav", names, false), 1) << c.folder;
+        EXPECT_EQ(names[0], c.pageName) << c.folder;
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(folder + names[0], bytes)) << c.folder;
+        EXPECT_EQ(bytes, "save") << c.folder;
+        EXPECT_TRUE(DeleteFileAt(folder + names[0])) << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(real / c.systemName)) << c.folder;
+    }
+    win32::SetCodePage(1252);
+}
+
 // A name whose letters the code page lacks (Cyrillic on the Western page) is listed in UTF-8, not with
 // "?" for its letters, and that name still opens the file.
 TEST(ListFiles, NamesTheCodePageCannotHoldStayUtf8) {

@@ -44,4 +44,26 @@ TEST(MessageBoxText, NarrowTextOfEitherCodePageReachesTheBoxInUtf8) {
     win32::SetMessageBoxProc(previous);
 }
 
+// A box is as wide as its longest line: long lines (a deep folder's path) are broken so that the box fits
+// the screen, at blanks or after a folder's "/", counted in letters rather than bytes.
+TEST(MessageBoxText, LongLinesAreBrokenToFitTheScreen) {
+    struct Case {
+        std::string text;
+        size_t columns;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"short text", 20, "short text"},
+        {"aaa bbb ccc", 7, "aaa bbb\nccc"},
+        {"/home/user/folder/file.ini", 12, "/home/user/\nfolder/\nfile.ini"},
+        {"abcdefghij", 4, "abcd\nefgh\nij"},
+        {"one two\nthree four", 9, "one two\nthree\nfour"},
+        {"Щит Щит", 3, "Щит\nЩит"},
+        {"Не удалось сохранить настройки в файл /home/Ольга/.local/share/Velmora_Tarn/Options_Game.ini.", 40,
+         "Не удалось сохранить настройки в файл\n/home/Ольга/.local/share/Velmora_Tarn/\nOptions_Game.ini."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(win32::WrapBoxText(c.text, c.columns), c.lines) << c.text;
+}
+
 } // namespace

@@ -362,7 +362,7 @@ public:
     PlayerBoxes() {
         Seen.clear();
         previous = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
-            Seen.push_back(NarrowToWide(text));
+            Seen.push_back(win32::Utf8ToWide(win32::NarrowToUtf8(text))); // as the box shows it
         });
     }
     ~PlayerBoxes() { win32::SetMessageBoxProc(previous); }

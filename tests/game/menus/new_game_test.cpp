@@ -68,7 +68,7 @@ protected:
         Calls.clear();
         Reports.clear();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
-            Reports.push_back(NarrowToWide(text));
+            Reports.push_back(win32::Utf8ToWide(win32::NarrowToUtf8(text))); // as the box shows it
         });
         GamePath = dir.Folder();
         ScenariosPath = dir.Folder() + "Scenarios/";

@@ -12,6 +12,7 @@
 #include "game/shell/screen_utils.h"
 #include "game/shell/sound_tables.h"
 #include "platform/dsound/dsound.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/message_box.h"
 #include "tests/game/menus/group_levels.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         Reports.clear();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
-            Reports.push_back(NarrowToWide(text));
+            Reports.push_back(win32::Utf8ToWide(win32::NarrowToUtf8(text))); // as the box shows it
         });
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "game/campaign/saved_game.h"
 #include "game/menus/save_lists.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/system_info.h"
 #include "tests/fuzz/saved_game_fixture.h"
@@ -34,7 +35,7 @@ struct SaveFolderSetup {
         Reports.clear();
         SetLocalMinute();
         previousBox = win32::SetMessageBoxProc([](const std::string& text, const std::string&, uint32_t) {
-            Reports.push_back(NarrowToWide(text));
+            Reports.push_back(win32::Utf8ToWide(win32::NarrowToUtf8(text))); // as the box shows it
         });
         ProfileName = "Ann";
     }

@@ -4,6 +4,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/text.h"
+#include "game/campaign/campaign_seams.h"
 #include "game/core/game_texts.h"
 #include "game/menus/map_menu.h"
 #include "game/shell/game_start.h"
@@ -172,6 +173,79 @@ TEST_F(SaveFolderTest, ACyrillicTitleKeepsItsLettersInTheFileAndTheStoredTitle) 
     win32::SetCodePage(page);
 }
 
+// Whatever letters the user's folder has (it comes from the system in UTF-8), saves named in the game's
+// code page, or in letters the page lacks, are written, listed beside others, loaded and deleted there;
+// so are saves the folder already holds under such names.
+TEST_F(SaveFolderTest, SavesOfAnyNameLiveInAFolderOfAnyScript) {
+    struct Case {
+        int Page;
+        const char* Folder; // UTF-8, as the system names the user's folder
+        std::u16string Title;
+    };
+    const Case cases[] = {
+        {1251, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Щит"},  // Ольга
+        {1251, "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", u"Щит"},  // Ελένη
+        {1252, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Café"}, // Ольга
+        {1252, "\xE7\xBE\x8E\xE5\x92\xB2", u"Café"},                 // 美咲
+        {1252, "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0", u"Щит"},  // Ольга
+    };
+    const int page = win32::ActiveCodePage();
+    WindowRequestWatch windows;
+    windows.StandInForLoadingScreen(true);
+    int folderNumber = 0;
+    for (const Case& c : cases) {
+        win32::SetCodePage(c.Page);
+        const std::string trace = std::string(c.Folder) + " " + win32::WideToUtf8(c.Title);
+        const std::filesystem::path real = dir.Path() / c.Folder / std::to_string(++folderNumber);
+        UserDataPath = dir.Folder() + c.Folder + "/" + std::to_string(folderNumber) + "\\";
+        ASSERT_TRUE(PrepareSaveFolder()) << trace;
+        ReadSaveFolder();
+        ASSERT_TRUE(SaveNow(u"Alpha")) << trace;
+        ASSERT_TRUE(SaveNow(c.Title)) << trace;
+        EXPECT_FALSE(LastSaveFailed()) << trace;
+        EXPECT_TRUE(Reports.empty()) << trace;
+        const std::string systemName = win32::WideToUtf8(c.Title + u".sav");
+        ASSERT_TRUE(std::filesystem::is_regular_file(real / systemName)) << trace;
+        // A save the folder holds already, copied there by the system under its own name.
+        const std::string copyName = win32::WideToUtf8(c.Title + u" 2.sav");
+        std::filesystem::copy_file(real / systemName, real / copyName);
+
+        ReadSaveFolder();
+        std::vector<std::u16string> files;
+        for (const TSavedGameEntry& e : PrivateSaves) {
+            files.push_back(SaveFileNameWide(e.FileName));
+            EXPECT_EQ(e.Title, e.FileName == "Alpha.sav" ? u"Alpha.sav" : c.Title + u".sav") << trace;
+            EXPECT_GE(e.UnitCount, 0) << trace << " " << win32::WideToUtf8(files.back());
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::u16string>{u"Alpha.sav", c.Title + u" 2.sav", c.Title + u".sav"}))
+            << trace;
+
+        // Loading hands the loader a name that opens the save.
+        const auto at = std::find_if(PrivateSaves.begin(), PrivateSaves.end(), [&](const TSavedGameEntry& e) {
+            return SaveFileNameWide(e.FileName) == c.Title + u".sav";
+        });
+        ASSERT_NE(at, PrivateSaves.end()) << trace;
+        const int32_t index = static_cast<int32_t>(at - PrivateSaves.begin());
+        SaveListMode = TSaveListMode::LoadOwn;
+        SaveSelection = index;
+        SaveWindowConfirm();
+        std::string loaded;
+        EXPECT_TRUE(ReadWholeFile(SaveFolderPath + SaveToLoad, loaded)) << trace;
+        EXPECT_EQ(loaded.size(), std::filesystem::file_size(real / systemName)) << trace;
+        windows.Requested();
+
+        // Deleting removes the file itself, and only it.
+        ASSERT_TRUE(RemoveSaveEntry(PrivateSaves, index)) << trace;
+        EXPECT_FALSE(std::filesystem::exists(real / systemName)) << trace;
+        EXPECT_TRUE(std::filesystem::exists(real / copyName)) << trace;
+        EXPECT_TRUE(std::filesystem::exists(real / "Alpha.sav")) << trace;
+        EXPECT_TRUE(Reports.empty()) << trace;
+        SaveListMode = TSaveListMode::Hidden;
+    }
+    win32::SetCodePage(page);
+}
+
 // A new save shows the title it was given and stores its file name, extension included, so that saves
 // of one minute under the default title are told apart once the folder is read again. An overwritten
 // save stores no title and shows its file name without the extension.
@@ -297,6 +371,85 @@ TEST_F(SaveFolderTest, ADeleteTheFolderRefusesKeepsTheEntryAndTellsThePlayer) {
     EXPECT_FALSE(Exists("Camp.sav"));
     EXPECT_EQ(SaveSelection, -1);
     EXPECT_EQ(Reports.size(), 1u);
+}
+
+// A refused delete names the file as the system does, in its own letters, where the Western page would
+// put "?" for each Cyrillic letter: the player can tell which save the box means.
+TEST_F(SaveFolderTest, ARefusedDeleteNamesTheFileInItsOwnLetters) {
+    const int page = win32::ActiveCodePage();
+    win32::SetCodePage(1252);
+    ASSERT_TRUE(SaveNow(u"Щит и меч"));
+    const std::filesystem::path folder = dir.Path() / "saves";
+    const std::u16string shown = win32::Utf8ToWide((folder / win32::WideToUtf8(u"Щит и меч.sav")).string());
+    dir.Write("saves/probe", "x");
+    SaveListMode = TSaveListMode::LoadOwn;
+    SaveSelection = 0;
+    std::string printed;
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (unlink((folder / "probe").c_str()) == 0)
+            GTEST_SKIP() << "this folder's permissions cannot be made to hold here";
+        SaveWindowDelete();
+        // Standard error, where the program's own box writes it too.
+        if (!win32::DisplayAvailable()) {
+            const win32::MessageBoxProc recorder = win32::SetMessageBoxProc(nullptr);
+            testing::internal::CaptureStderr();
+            SaveWindowDelete();
+            printed = testing::internal::GetCapturedStderr();
+            win32::SetMessageBoxProc(recorder);
+        }
+    }
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0], u"SaveNotDeleted " + shown);
+    if (!printed.empty()) {
+        EXPECT_NE(printed.find(win32::WideToUtf8(shown)), std::string::npos) << printed;
+    }
+    win32::SetCodePage(page);
+}
+
+// A save that could not be written is told in the game's language, naming its file by its real path in
+// the letters of the user's folder; the scenario's start file is told apart.
+TEST_F(SaveFolderTest, TheFailureBoxSpeaksTheGamesLanguageAndNamesTheRealFile) {
+    ASSERT_TRUE(TextsIni.Load(
+        (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Config/Texts.ini").string()));
+    ASSERT_TRUE(TextsIni.SelectSection("Texts"));
+    const int page = win32::ActiveCodePage();
+    win32::SetCodePage(1251);
+    SetLanguageKeys("RUS");
+    const std::string user = dir.Folder() + "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0"; // Ольга
+    UserDataPath = user + "\\Velmora_Tarn\\";
+    ASSERT_TRUE(PrepareSaveFolder());
+    static std::vector<std::pair<std::string, std::string>> boxes;
+    boxes.clear();
+    const auto view = CampaignView;
+    CampaignView.InterfaceRunning = [] { return true; };
+    CampaignView.ShowMessageBox = [](std::string_view text, std::string_view caption) {
+        boxes.emplace_back(text, caption);
+    };
+    SavedGameView.ReportSaveFailure = SaveWriteFailed;
+    AtomicWriteBeforeRename = [](std::string_view temporary) {
+        const std::string target(temporary.substr(0, temporary.rfind(".vt-tmp-")));
+        std::filesystem::create_directories(std::filesystem::path(target) / "inside");
+    };
+    EXPECT_TRUE(AddNewSave(u"Щит", true, -1));
+    JoinSaveWriter();
+    AtomicWriteBeforeRename = nullptr;
+    EXPECT_TRUE(PrivateSaves.empty());
+    const std::string folder = user + "/Velmora_Tarn/";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Не удалось сохранить игру: " + folder + "Щит.sav");
+    EXPECT_EQ(boxes[0].second, "Сохранение игры");
+    EXPECT_EQ(
+        win32::WideToUtf8(SaveFailureMessage(SaveFolderPath + "Ann start.startscenario")),
+        "Не удалось записать начальный файл сценария: " + folder +
+            "Ann start.startscenario\nИгра продолжается, но начать сценарий заново из меню будет нельзя.");
+    SetLanguageKeys("ENG");
+    EXPECT_EQ(win32::WideToUtf8(SaveFailureMessage(SaveFolderPath + "\xD9\xE8\xF2.sav")),
+              "The game could not be saved: " + folder + "Щит.sav");
+    CampaignView = view;
+    TextsIni.Clear();
+    ResetGameTexts();
+    win32::SetCodePage(page);
 }
 
 // The program's end by any way (the window closed through the window manager as much as "Quit game")

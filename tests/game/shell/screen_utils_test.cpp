@@ -7,12 +7,15 @@
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/saved_game.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/game_texts.h"
 #include "game/core/personage.h"
+#include "game/shell/game_start.h"
 #include "game/shell/screen_utils.h"
 #include "game/shell/shell_services.h"
 #include "gui/gui_graphic_window.h"
 #include "gui/gui_label.h"
 #include "gui/gui_processor.h"
+#include "platform/win32/code_page.h"
 #include "render/render_glue.h"
 #include "tests/support/screen_driver.h"
 #include "tests/support/temp_dir.h"
@@ -139,6 +142,58 @@ TEST(ScreenUtils, OptionsDefaultsFillOnlyWhatTheUserFileLacks) {
     EXPECT_EQ(OptionsIni.ReadString("Tower"), "5");
     EXPECT_EQ(OptionsIni.ReadString("Swamp"), "8");
     EXPECT_NE(dir.Read("User/Options_Game.ini").find("Forest=3,4"), std::string::npos);
+    OptionsIni.Clear();
+    GamePath = game;
+    UserDataPath = user;
+}
+
+// Options that cannot be written are told in the game's language, naming the file by its real path in
+// the letters of the user's folder; without the texts the English words stand.
+TEST(ScreenUtils, OptionsThatCannotBeSavedAreToldInTheGamesLanguage) {
+    TempDir dir;
+    const std::string game = GamePath, user = UserDataPath;
+    const std::string folder = dir.Folder() + "\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0/"; // Ольга
+    GamePath = dir.Folder() + "Game/";
+    UserDataPath = folder + "Velmora_Tarn\\";
+    dir.Write("Game/Options_Game.ini", "[Main]\nLoading_ProgressBarSize=300,20\n");
+    // Something other than a file stands under the options' name: the write cannot replace it.
+    std::filesystem::create_directories(std::filesystem::path(folder) / "Velmora_Tarn/Options_Game.ini/x");
+    static std::vector<std::string> reports;
+    reports.clear();
+    ShellServices.ReportProblem = [](const std::string& text) { reports.push_back(text); };
+    const std::string file = folder + "Velmora_Tarn/Options_Game.ini";
+    struct Case {
+        bool Texts;
+        const char* Language;
+        int Page;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {true, "RUS", 1251, "Не удалось сохранить настройки в файл " + file + "."},
+        {true, "ENG", 1252, "The options could not be saved in " + file + "."},
+        {false, "RUS", 1251, "The options could not be saved in " + file + "."},
+    };
+    for (const Case& c : cases) {
+        TextsIni.Clear();
+        if (c.Texts) {
+            ASSERT_TRUE(TextsIni.Load(
+                (std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "../data/Config/Texts.ini")
+                    .string()));
+        }
+        TextsIni.SelectSection("Texts");
+        SetLanguageKeys(c.Language);
+        win32::SetCodePage(c.Page);
+        OptionsIni.Clear();
+        OptionsIni.LoadFromText("[Main]\n");
+        CopyOptionsDefaults();
+        ASSERT_EQ(reports.size(), 1u) << c.Language;
+        EXPECT_EQ(reports[0], c.Text) << c.Language;
+        reports.clear();
+    }
+    ResetShellServices();
+    TextsIni.Clear();
+    ResetGameTexts();
+    win32::ResetCodePage();
     OptionsIni.Clear();
     GamePath = game;
     UserDataPath = user;
