@@ -225,22 +225,27 @@ TEST_F(MapHudFullGl, TheDialTurnsBehindThePanelAndEveryControlShowsInsideTheScre
 }
 
 TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
-    JournalUpdates = 1; // a stage the journal has not shown yet
-    JournalUpdatesSeen = 0;
-    const int32_t frame = Frame(720 * 10000);
     const TGUI_Object& journal = *MapInterfacePanels.Journal;
-    // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
-    int32_t wordRight = 0, underMarker = 0;
-    JournalUpdatesSeen = 1;
-    const int32_t bare = Frame(720 * 10000);
-    for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
-        for (int32_t x = journal.X + 30; x < journal.X + 64; ++x)
-            underMarker += Brightness(ReadRgb(*MainRender, bare, x, y)) > 170 ? 1 : 0;
-        for (int32_t x = journal.X + 68; x < journal.X + 156; ++x)
-            wordRight += Brightness(ReadRgb(*MainRender, frame, x, y)) > 170 ? 1 : 0;
+    for (const char* language : {"eng", "rus"}) {
+        SetLanguageKeys(language);
+        WireMapHudControls();
+        window->Arrange();
+        JournalUpdates = 1; // a stage the journal has not shown yet
+        JournalUpdatesSeen = 0;
+        const int32_t frame = Frame(720 * 10000);
+        // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
+        int32_t wordRight = 0, underMarker = 0;
+        JournalUpdatesSeen = 1;
+        const int32_t bare = Frame(720 * 10000);
+        for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
+            for (int32_t x = journal.X + 30; x < journal.X + 66; ++x)
+                underMarker += Brightness(ReadRgb(*MainRender, bare, x, y)) > 170 ? 1 : 0;
+            for (int32_t x = journal.X + 68; x < journal.X + 156; ++x)
+                wordRight += Brightness(ReadRgb(*MainRender, frame, x, y)) > 170 ? 1 : 0;
+        }
+        EXPECT_EQ(underMarker, 0) << language << ": the word reaches under the marker";
+        EXPECT_GT(wordRight, 40) << language << ": no word beside the marker";
     }
-    EXPECT_EQ(underMarker, 0) << "the word reaches under the marker";
-    EXPECT_GT(wordRight, 40) << "no word beside the marker";
 }
 
 // The army, journal and menu buttons each carry a word in the player's language, inside the button: the
