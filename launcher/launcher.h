@@ -120,6 +120,8 @@ public:
     // Appends the text of the message key (every "#" replaced when a value is given) and turns the memo
     // red.
     void ReportWarning(std::string_view key, std::string_view value = {});
+    // Appends the text of the message key as ReportWarning does, leaving the memo's colour.
+    void AddMessage(std::string_view key, std::string_view value = {});
     void rgLanguageClick();
     // The language (index of LanguageCodes) of an item of rgLanguage, -1 for none; and the item of a
     // language, -1 when it is not offered. Items are dropped for languages without a caption and for
@@ -159,6 +161,10 @@ private:
     void CheckDesktop();
     void FillModList();
     void ReopenOptions();
+    // The text of a message key in the current language, every "#" replaced by the value when one is given.
+    std::u16string MessageText(std::string_view key, std::string_view value);
+    // The memo's messages again in the current language.
+    void TranslateMessages();
     // The resolution text of a size ("1600 x 900").
     static std::u16string SizeText(int32_t width, int32_t height);
 
@@ -172,4 +178,10 @@ private:
     std::vector<int32_t> languageItems_ = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     bool languageClicked_ = false;
     bool soundOpened_ = false;
+    // The memo's messages by key and value, so that a language click shows them in the new language.
+    struct TMessage {
+        std::string Key;
+        std::string Value;
+    };
+    std::vector<TMessage> messages_;
 };

@@ -350,7 +350,7 @@ void TLauncher::ProbeSound(win32::HWND window) {
     soundOpened_ = RunProbe([&] { OpenSoundDevice(window); });
     if (soundOpened_)
         return;
-    Memo->AddLine(Text("MessageNoSound"));
+    AddMessage("MessageNoSound");
     cbNoSound->SetChecked(true);
 }
 
@@ -376,10 +376,8 @@ void TLauncher::ProbeGraphics(win32::HWND window) {
         if (bytes / 1024 / 1024 < 450)
             ReportWarning("MessageNoVideoMemory", std::to_string(bytes >> 20));
     });
-    if (!probed) {
-        Memo->AddLine(Text("MessageNoGraph"));
-        Memo->SetFontColor(RedColor);
-    }
+    if (!probed)
+        ReportWarning("MessageNoGraph");
     CheckDesktop();
     if (render != nullptr)
         RunProbe([&] { render->Destroy(); });
@@ -449,7 +447,7 @@ void TLauncher::UpdateMessageBox() {
     ArrangeLayout();
 }
 
-void TLauncher::ReportWarning(std::string_view key, std::string_view value) {
+std::u16string TLauncher::MessageText(std::string_view key, std::string_view value) {
     std::u16string text = Text(key);
     if (!value.empty()) {
         const std::u16string replacement = win32::Utf8ToWide(value);
@@ -457,6 +455,23 @@ void TLauncher::ReportWarning(std::string_view key, std::string_view value) {
              at = text.find(u'#', at + replacement.size()))
             text.replace(at, 1, replacement);
     }
-    Memo->AddLine(text);
+    return text;
+}
+
+void TLauncher::AddMessage(std::string_view key, std::string_view value) {
+    messages_.push_back({std::string(key), std::string(value)});
+    Memo->AddLine(MessageText(key, value));
+}
+
+void TLauncher::ReportWarning(std::string_view key, std::string_view value) {
+    AddMessage(key, value);
     Memo->SetFontColor(RedColor);
+}
+
+void TLauncher::TranslateMessages() {
+    if (messages_.empty())
+        return;
+    Memo->SetText(u"");
+    for (const TMessage& message : messages_)
+        Memo->AddLine(MessageText(message.Key, message.Value));
 }

@@ -89,6 +89,8 @@ void TLauncher::ApplyLanguage() {
     FillResolutions(cbAspectRatio->Checked());
     sComboBoxVideo->SetLeft(LabelrunOn->Left() + LabelrunOn->Width() + 5);
     sComboBoxVideo->SetWidth(GroupBoxGraph->Width() - sComboBoxVideo->Left() - sComboBoxResolution->Left());
+    // The messages reported so far follow the language too.
+    TranslateMessages();
 }
 
 int32_t TLauncher::LanguageOfItem(int32_t item) const {

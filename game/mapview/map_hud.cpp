@@ -324,6 +324,13 @@ void WireMapHudControls() {
     Wire(p.CompanionsClose, 12, CompanionsCloseClick, nullptr);
     if (p.Companions != nullptr)
         p.Companions->SetText(InterfaceText("Texts", "Companions"));
+    // The words of the army, journal and menu buttons, whose pictures carry none.
+    if (p.Window != nullptr)
+        for (const auto& [caption, key] :
+             {std::pair{"c_Army", "MapArmy"}, std::pair{"c_Journal", "MapJournal"},
+              std::pair{"c_Menu", "MapMenu"}})
+            if (auto* label = Find<TGUI_Label>(*p.Window, caption))
+                label->SetText(InterfaceText("Texts", key));
     for (TGUI_Label* counter : {p.Gold, p.Income, p.Castles, p.Units, p.Units2})
         if (counter != nullptr)
             counter->OnEnter = ShowResourcePanelHint;

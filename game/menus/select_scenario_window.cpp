@@ -177,6 +177,7 @@ void CreateSelectScenarioWindow() {
     SetCaption(w, "c_Main", "ScenarioMain");
     SetCaption(w, "c_Users", "ScenarioUsers");
     SetCaption(w, "c_Yes", "shYes");
+    SetCaption(w, "c_No", "shBack");
     w->Arrange();
     ScanScenarioFolders(MainScenarioList, w);
     w->SetValue("tex.Width", "500", true);

@@ -1,6 +1,6 @@
 // The dialog's captions with the sample data's texts: in every language the launcher offers, each label,
-// check box and button shows its caption whole, uncut by its own width and uncovered by the controls
-// beside it.
+// check box and button shows its caption whole, uncut by its own width (a label, which takes its caption's
+// width, by the edge of the box it stands in) and uncovered by the controls beside it.
 #include "tests/launcher/launcher_fixture.h"
 
 #include "platform/win32/code_page.h"
@@ -66,7 +66,15 @@ TEST_F(LauncherCaptions, EveryCaptionStandsWholeInEveryLanguage) {
             const std::string what =
                 std::string(language) + ": " + control->Name() + " \"" + CaptionText(*control) + "\"";
             ASSERT_GT(width, 0) << what;
-            EXPECT_LE(width, control->Width()) << what << " needs " << width << " pixels";
+            if (dynamic_cast<const vcl::TsLabel*>(control) != nullptr) {
+                // A label takes its caption's width: what cuts it is the edge of the box it stands in.
+                const vcl::TControl* box = control->Parent();
+                ASSERT_NE(box, nullptr) << what;
+                EXPECT_LE(control->Left() + width, box->Width())
+                    << what << " runs out of " << box->Name() << " at x " << control->Left() + width;
+            } else {
+                EXPECT_LE(width, control->Width()) << what << " needs " << width << " pixels";
+            }
             // No shown control beside it lies over the caption as drawn (one made after it is drawn over it).
             const int32_t right = control->Left() + width;
             for (auto later = std::find(controls.begin(), controls.end(), control) + 1;

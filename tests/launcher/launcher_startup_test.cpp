@@ -193,6 +193,39 @@ TEST_F(LauncherStartup, ASmallDesktopWarnsForWidthAndHeightButKeepsTheGameStart)
     }
 }
 
+TEST_F(LauncherStartup, TheStartUpMessagesFollowALanguageClick) {
+    WriteFolder();
+    Folder.Write("Config/Texts.ini",
+                 "[Launcher]\r\n"
+                 "rgLanguage_Eng=Language,English,Russian\r\n"
+                 "MessageNoSound_Eng=No sound\r\nMessageNoSound_Rus=\xD0\x97\xD0\xB2\xD1\x83\xD0\xBA\r\n"
+                 "MessageMinWidth_Eng=Width #\r\nMessageMinWidth_Rus=\xD0\xA8\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBD"
+                 "\xD0\xB0 #\r\n"
+                 "MessageMinHeight_Eng=Height # (#)\r\nMessageMinHeight_Rus=\xD0\x92\xD1\x8B\xD1\x81\xD0\xBE"
+                 "\xD1\x82\xD0\xB0 #\r\n");
+    NoSoundDevice();
+    SetScreen(1024, 600);
+    TLauncher& launcher = Start();
+    const std::vector<std::string> english = {"No sound", "Width 1024", "Height 600 (600)"};
+    ASSERT_EQ(MemoLines(), english);
+    struct Case {
+        int32_t Item;
+        std::vector<std::string> Lines;
+    };
+    const Case cases[] = {
+        {1,
+         {"\xD0\x97\xD0\xB2\xD1\x83\xD0\xBA", "\xD0\xA8\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 1024",
+          "\xD0\x92\xD1\x8B\xD1\x81\xD0\xBE\xD1\x82\xD0\xB0 600"}},
+        {0, english},
+    };
+    for (const Case& c : cases) {
+        launcher.rgLanguage->UserClick(c.Item);
+        EXPECT_EQ(MemoLines(), c.Lines) << "item " << c.Item;
+        EXPECT_EQ(launcher.Memo->FontColor(), 255u) << "item " << c.Item;
+        EXPECT_TRUE(launcher.GroupBoxMessage->Visible());
+    }
+}
+
 TEST_F(LauncherStartup, AFailedSoundProbeChecksNoSoundAndLeavesTheMemoColour) {
     WriteFolder();
     NoSoundDevice();

@@ -10,6 +10,7 @@
 #include "game/campaign/campaign_clock.h"
 #include "game/campaign/campaign_state.h"
 #include "game/campaign/scenario_tables.h"
+#include "game/core/game_texts.h"
 #include "game/mapview/companion_panel.h"
 #include "game/mapview/journal_quests.h"
 #include "game/mapview/map_camera.h"
@@ -130,6 +131,7 @@ protected:
         scene = MainRender->Scene_Get(MapScene);
         gui = scene->Pass(scene->AddPass("GUI", D3DFMT_A8R8G8B8, 0, FullWidth, FullHeight));
         gui->SetDraw2D(true);
+        ASSERT_TRUE(interface_texts::UseSampleTexts());
         const std::string folder = std::string(VELMORA_RUN_FOLDER) + "/Interface/";
         window = std::make_unique<TGUI_GraphicWindow>(MainRender, WindowNames::Map);
         window->Scene = MapScene;
@@ -141,6 +143,8 @@ protected:
         MapTime = 0;
         MapScene = -1;
         MapHudGl::TearDown();
+        ResetGameTexts();
+        TextsIni.Clear();
     }
     // The overlay step and the window drawn into a fresh frame; returns the readable copy.
     int32_t Frame(int64_t time) {
@@ -221,22 +225,63 @@ TEST_F(MapHudFullGl, TheDialTurnsBehindThePanelAndEveryControlShowsInsideTheScre
 }
 
 TEST_F(MapHudFullGl, TheQuestMarkerLeavesTheJournalWordUncovered) {
-    JournalUpdates = 1; // a stage the journal has not shown yet
-    JournalUpdatesSeen = 0;
-    const int32_t frame = Frame(720 * 10000);
     const TGUI_Object& journal = *MapInterfacePanels.Journal;
-    // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
-    int32_t wordRight = 0, underMarker = 0;
-    JournalUpdatesSeen = 1;
-    const int32_t bare = Frame(720 * 10000);
-    for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
-        for (int32_t x = journal.X + 30; x < journal.X + 64; ++x)
-            underMarker += Brightness(ReadRgb(*MainRender, bare, x, y)) > 170 ? 1 : 0;
-        for (int32_t x = journal.X + 68; x < journal.X + 156; ++x)
-            wordRight += Brightness(ReadRgb(*MainRender, frame, x, y)) > 170 ? 1 : 0;
+    for (const char* language : {"eng", "rus"}) {
+        SetLanguageKeys(language);
+        WireMapHudControls();
+        window->Arrange();
+        JournalUpdates = 1; // a stage the journal has not shown yet
+        JournalUpdatesSeen = 0;
+        const int32_t frame = Frame(720 * 10000);
+        // The marker covers (x + 32 .. x + 64, y + 7 .. y + 39); the word's light ink lies right of it.
+        int32_t wordRight = 0, underMarker = 0;
+        JournalUpdatesSeen = 1;
+        const int32_t bare = Frame(720 * 10000);
+        for (int32_t y = journal.Y + 8; y < journal.Y + 32; ++y) {
+            for (int32_t x = journal.X + 30; x < journal.X + 66; ++x)
+                underMarker += Brightness(ReadRgb(*MainRender, bare, x, y)) > 170 ? 1 : 0;
+            for (int32_t x = journal.X + 68; x < journal.X + 156; ++x)
+                wordRight += Brightness(ReadRgb(*MainRender, frame, x, y)) > 170 ? 1 : 0;
+        }
+        EXPECT_EQ(underMarker, 0) << language << ": the word reaches under the marker";
+        EXPECT_GT(wordRight, 40) << language << ": no word beside the marker";
     }
-    EXPECT_EQ(underMarker, 0) << "the word reaches under the marker";
-    EXPECT_GT(wordRight, 40) << "no word beside the marker";
+}
+
+// The army, journal and menu buttons each carry a word in the player's language, inside the button: the
+// caption over it, in Cyrillic letters for Russian and Latin ones for English.
+TEST_F(MapHudFullGl, TheArmyJournalAndMenuButtonsShowTheirWordsInThePlayersLanguage) {
+    const TMapInterfacePanels& p = MapInterfacePanels;
+    for (const char* language : {"eng", "rus"}) {
+        SetLanguageKeys(language);
+        WireMapHudControls();
+        window->Arrange();
+        const bool cyrillic = std::string_view(language) == "rus";
+        for (const auto& [name, button] :
+             {std::pair{"army", p.Army}, std::pair{"journal", p.Journal}, std::pair{"menu", p.Menu}}) {
+            ASSERT_NE(button, nullptr) << name;
+            const TGUI_Label* word = nullptr;
+            for (const TGUI_Object* child : window->Children) {
+                const auto* label = dynamic_cast<const TGUI_Label*>(child);
+                if (label == nullptr || !label->Visible || label->Text.empty())
+                    continue;
+                const int32_t left =
+                    label->Align == TTextAlign::Centre ? label->X - label->Width / 2 : label->X;
+                if (left >= button->X && left + label->Width <= button->X + button->Width &&
+                    label->Y >= button->Y && label->Y + label->Height <= button->Y + button->Height)
+                    word = label;
+            }
+            ASSERT_NE(word, nullptr) << language << " " << name << ": no word inside the button";
+            int32_t letters = 0;
+            for (const char16_t c : word->Text) {
+                const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+                const bool russian = c >= 0x0400 && c <= 0x04FF;
+                letters += (cyrillic ? russian : latin) ? 1 : 0;
+                EXPECT_FALSE(cyrillic ? latin : russian) << language << " " << name;
+            }
+            EXPECT_GE(letters, 3) << language << " " << name;
+        }
+    }
 }
 
 // A town whose plate is the first thing the overlay draws in a frame, as when the hero stands inside it and

@@ -1,7 +1,8 @@
 // What the menus look like with the sample layouts, pictures, fonts and texts of the run folder: every
-// caption of the main menu, the options and the difficulty selection stays inside its button and its
-// panel in each language the texts hold, clear of the other captions, check boxes and buttons; the chosen
-// button of a group looks chosen; the volume sliders raise with their up arrow.
+// caption of the main menu, the options, the difficulty and the scenario selection stays inside its button
+// and its panel in each language the texts hold, clear of the other captions, check boxes and buttons, and
+// a button's word is in that language; the chosen button of a group looks chosen; the volume sliders raise
+// with their up arrow.
 #include "engine/render_settings.h"
 #include "engine/support_folders.h"
 #include "game/core/game_texts.h"
@@ -59,6 +60,19 @@ std::string Utf8(std::u16string_view text) {
     return out;
 }
 
+// Whether a text's letters are all of the script of the language: Cyrillic for Russian, Latin for the
+// others; a text without letters (a number) is of every language.
+bool InLanguageScript(std::u16string_view text, const std::string& language) {
+    const bool cyrillic = language == "rus";
+    for (const char16_t c : text) {
+        const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        const bool russian = c >= 0x0400 && c <= 0x04FF;
+        if ((latin && cyrillic) || (russian && !cyrillic))
+            return false;
+    }
+    return true;
+}
+
 struct TRect {
     int32_t Left, Top, Right, Bottom;
 };
@@ -107,6 +121,13 @@ protected:
         GlInterfaceTest::TearDown();
     }
 
+    // Whether the window's layout declares the widget.
+    static bool Declared(const TGUI_GraphicWindow& window, const TGUI_Object* widget) {
+        const auto at = std::find(window.Children.begin(), window.Children.end(), widget);
+        return at != window.Children.end() &&
+               !window.GetElementName(static_cast<int32_t>(at - window.Children.begin())).empty();
+    }
+
     // The languages the texts hold: the suffixes of the keys of the menu's new-game caption.
     static std::vector<std::string> Languages() {
         std::vector<std::string> codes;
@@ -122,8 +143,10 @@ protected:
         return codes;
     }
 
-    // Checks the shown captions of the window as it is arranged now.
-    void ExpectCaptionsFit(const TGUI_GraphicWindow* window, const std::string& where) {
+    // Checks the shown captions of the window as it is arranged now; with layoutOnly, only those its layout
+    // declares (not the entries a screen adds, such as the scenario list's titles).
+    void ExpectCaptionsFit(const TGUI_GraphicWindow* window, const std::string& language,
+                           const std::string& where, bool layoutOnly = false) {
         ASSERT_NE(window, nullptr) << where;
         const int32_t panel = window->FindSprite("panel");
         const int32_t panelX = window->GetValue("panel.x"), panelY = window->GetValue("panel.y");
@@ -131,7 +154,8 @@ protected:
         int32_t checked = 0;
         for (const TGUI_Object* child : window->Children) {
             const auto* label = dynamic_cast<const TGUI_Label*>(child);
-            if (label == nullptr || !label->Visible || label->Text.empty() || label->Width <= 0)
+            if (label == nullptr || !label->Visible || label->Text.empty() || label->Width <= 0 ||
+                (layoutOnly && !Declared(*window, child)))
                 continue;
             const TRect text = CaptionRect(*label);
             const std::string what = where + ": \"" + Utf8(label->Text) + "\"";
@@ -148,11 +172,20 @@ protected:
             }
         }
         EXPECT_GT(checked, 0) << where << ": no caption stood on a button";
+        // A button's word is in the player's language.
+        for (const TGUI_Object* child : window->Children) {
+            const auto* label = dynamic_cast<const TGUI_Label*>(child);
+            if (label != nullptr && label->Visible && ButtonUnder(*window, CaptionRect(*label)) != nullptr) {
+                EXPECT_TRUE(InLanguageScript(label->Text, language))
+                    << where << ": \"" << Utf8(label->Text) << "\" is not in " << language;
+            }
+        }
         // No caption runs into another shown caption or a shown check box, nor comes closer to one than
         // CaptionGap, and none runs into a shown button other than the one it stands on.
         for (const TGUI_Object* child : window->Children) {
             const auto* label = dynamic_cast<const TGUI_Label*>(child);
-            if (label == nullptr || !label->Visible || label->Text.empty() || label->Width <= 0)
+            if (label == nullptr || !label->Visible || label->Text.empty() || label->Width <= 0 ||
+                (layoutOnly && !Declared(*window, child)))
                 continue;
             const TRect text = CaptionRect(*label);
             const TGUI_Button* own = ButtonUnder(*window, text);
@@ -183,20 +216,21 @@ protected:
     }
 };
 
-TEST_F(MenuLooksGl, MenuOptionAndDifficultyCaptionsFitTheirButtonsInEveryLanguage) {
+TEST_F(MenuLooksGl, MenuOptionDifficultyAndScenarioCaptionsFitTheirButtonsInEveryLanguage) {
     const std::vector<std::string> languages = Languages();
     ASSERT_GE(languages.size(), 2u);
     for (const std::string& language : languages) {
         SetLanguageKeys(language);
         CreateMainMenuWindow();
-        ExpectCaptionsFit(MainMenuWindow, language + " main menu");
+        ExpectCaptionsFit(MainMenuWindow, language, language + " main menu");
         CreateSelectLevelWindow();
         CreateSelectScenarioWindow();
-        ExpectCaptionsFit(SelectLevelWindow, language + " difficulty");
+        ExpectCaptionsFit(SelectLevelWindow, language, language + " difficulty");
+        ExpectCaptionsFit(SelectScenarioWindow, language, language + " scenario selection", true);
         CreateOptionsWindow();
         for (int32_t page = 1; page <= 3; ++page) {
             ChooseOptionsPage(page);
-            ExpectCaptionsFit(OptionsWindow, language + " options page " + std::to_string(page));
+            ExpectCaptionsFit(OptionsWindow, language, language + " options page " + std::to_string(page));
         }
         DestroyOptionsWindow();
         ResetScenarioLists();
