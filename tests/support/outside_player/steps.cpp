@@ -47,9 +47,10 @@ constexpr int BattleTurnSeconds = 120;
 // The game's end after Quit.
 constexpr int GameEndSeconds = 60;
 // An order's turn passing after the click on an enemy (passing runs: within the 6 s it had), and the damage
-// number showing by the enemy after that (under 2 s).
+// number showing by the enemy after that (under 2 s). The number is looked for only a short time after the
+// turn: longer, the blows of the next units' turns come into the look.
 constexpr int TurnPassSeconds = 18;
-constexpr int DamageShowsSeconds = 6;
+constexpr int DamageShowsMs = 3000;
 // The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
 constexpr int EnemyPanelSeconds = 6;
 // What a screen shows is read once it has settled: once what the check reads has stood the same this long
@@ -1597,30 +1598,41 @@ struct Road {
     }
 
     // After a click on an enemy: true when the turn passes within TurnPassSeconds; damage tells whether
-    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, around the
-    // point clicked). It is looked for from the click until the turn has passed and then for the time the
-    // number takes to show: it rises over the enemy a moment after the blow or the shot, when the next
-    // unit's turn may have begun already. A number elsewhere on the field, over another unit, is not the
-    // order's.
+    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, centred over
+    // the point clicked). It is looked for from the click until the turn has passed and then for the short
+    // time the number takes to show: it rises over the enemy a moment after the blow or the shot, when the
+    // next unit's turn may have begun already. A number elsewhere on the field, over another unit (the
+    // fighter beside the enemy, struck by its answer or by the next enemy), is not the order's. A line
+    // tells when the number showed.
     bool TurnPassesShowingDamage(const Picture& before, Point clicked, bool& damage) {
         const std::vector<Point> was = Rings(before, false);
         damage = false;
         bool passed = false;
-        const auto end = Clock::now() + std::chrono::seconds(TurnPassSeconds);
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(TurnPassSeconds);
         auto shownBy = end;
+        double passedAfter = -1, shownAfter = -1;
+        const auto since = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
         while (!(passed && damage) && Clock::now() < (passed ? shownBy : end)) {
             const Picture p = W.Player.Grab();
             if (!damage && DamageNumberBy(before, p, clicked)) {
                 damage = true;
+                shownAfter = since();
                 SavePng(p, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_damage_by_" +
                                std::to_string(clicked.X) + "_" + std::to_string(clicked.Y) + ".png");
             }
             if (!passed && TurnPassed(p, was)) {
                 passed = true;
-                shownBy = Clock::now() + std::chrono::seconds(DamageShowsSeconds);
+                passedAfter = since();
+                shownBy = Clock::now() + std::chrono::milliseconds(DamageShowsMs);
             }
             SleepMs(100);
         }
+        if (damage)
+            std::printf("[ damage   ] the number by the enemy clicked at %s %.1f s after the click; the turn "
+                        "passed after %.1f s\n",
+                        Where(clicked).c_str(), shownAfter, passedAfter);
+        std::fflush(stdout);
         return passed;
     }
 
