@@ -1506,8 +1506,9 @@ struct Road {
     // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
     // Hunted for the army hunted. A battle against another army is fought out with F3 (Other; dumpsBefore
     // then holds its dump's time): a victory leaves that army beaten on the map and the hunt goes on from
-    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle. The
-    // dump is waited for up to the seconds given (20 s, or less when the hunt has less left).
+    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle; a
+    // victory over Gorm's band fails (NoFastWinOverTheBoss). The dump is waited for up to the seconds given
+    // (20 s, or less when the hunt has less left).
     HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore, int dumpSeconds) {
         BattleDumpFile dump;
         const auto end = Clock::now() + std::chrono::seconds(dumpSeconds);
@@ -1539,7 +1540,7 @@ struct Road {
                 ": fought out with F3; won, the hunt goes on past the beaten army, lost, from the last save");
         // Loading the quicksave after a won battle would only put the other army back in the hero's way.
         Outcome outcome = Outcome::Victory;
-        return FightOut(outcome) ? HuntBattle::Other : HuntBattle::Failed;
+        return FightOut(outcome, foe) ? HuntBattle::Other : HuntBattle::Failed;
     }
 
     // After a click that sends the hero off: true once the battle shows; false when it does not show
@@ -2208,14 +2209,18 @@ struct Road {
         if (!AwaitOrder(over) && !over)
             return false;
         Outcome outcome = Outcome::Defeat;
-        if (!F3ToTheResult(over, outcome))
-            return false;
-        if (outcome == Outcome::Victory) {
-            W.Snap("camp_battle_won");
-            return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
-                        "leads counts as a defeat");
-        }
-        return true;
+        return F3ToTheResult(over, outcome) && NoFastWinOverTheBoss(CampBandits, outcome);
+    }
+
+    // A fast battle (F3) won against a band a boss leads is taken back: against Gorm's band its window
+    // shows the defeat. A victory there comes only from a fault (the rule not applied, the chief no boss)
+    // and fails the step, its window pictured; against another army either outcome holds.
+    bool NoFastWinOverTheBoss(int foe, Outcome outcome) {
+        if (foe != CampBandits || outcome != Outcome::Victory)
+            return true;
+        W.Snap("camp_battle_won");
+        return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
+                    "leads counts as a defeat");
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -2398,14 +2403,16 @@ struct Road {
 
     // A battle fought out with F3 on the player's turn and its result window left: a victory's Continue to
     // the map, or a defeat's "Load the last save" (the quicksave from before it). The map stands again.
-    bool FightOut(Outcome& outcome) {
+    // Against the army foe (its number in the save, -1 unknown) a victory must be one the rules allow
+    // (NoFastWinOverTheBoss).
+    bool FightOut(Outcome& outcome, int foe = -1) {
         if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
         outcome = Outcome::Victory;
-        if (!F3ToTheResult(over, outcome))
+        if (!F3ToTheResult(over, outcome) || !NoFastWinOverTheBoss(foe, outcome))
             return false;
         W.Snap("battle_fought_out");
         return LeaveTheResult(outcome);
