@@ -1217,6 +1217,8 @@ struct Road {
     // Every wait of a hop is cut to what is left of it, so that a hunt that gets nowhere fails with its line
     // and its picture well inside the road's own limit.
     static constexpr int HuntSeconds = 1440;
+    // F5 pressed on the map that stands writes a quicksave; a hunt fails once this many in a row wrote none.
+    static constexpr int QuickSaveMissesInARow = 3;
 
     // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
     // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
@@ -1287,6 +1289,7 @@ struct Road {
         std::vector<Point> tried;
         double nearest = 1e9;
         int hopsWithoutGain = 0;
+        int quickSaveMisses = 0; // F5s in a row on the standing map that wrote no quicksave
         std::string lastSeen = "no hop read the quicksave back";
         // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on) or
         // Failed.
@@ -1361,13 +1364,20 @@ struct Road {
             }
             SavedHero now;
             if (!QuickSaveInto(now, 1, std::max(within(8), 1))) {
-                if (BattleShown(W.Player.Grab()))
+                // On the way into the battle, or under a window that came meanwhile, the map takes no F5;
+                // on the map that stood, F5 must write. A few misses in a row there fail the hunt.
+                if (!MapHudShown(W.Player.Grab())) {
+                    W.Failure.clear();
                     continue;
-                W.Retry("no quicksave on the way: " +
-                        W.Failure); // on the way into the battle the map takes no F5
+                }
+                if (++quickSaveMisses >= QuickSaveMissesInARow)
+                    return Fail(W.Failure + " (" + std::to_string(quickSaveMisses) +
+                                " times in a row on the map of the hunt of " + armyName + ")");
+                W.Retry("no quicksave on the way: " + W.Failure);
                 W.Failure.clear();
                 continue;
             }
+            quickSaveMisses = 0;
             const auto found = now.Armies.find(army);
             if (found == now.Armies.end() || found->second.Active == 0)
                 return Fail("the save holds no " + armyName + " on the map");
