@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -51,6 +52,9 @@ constexpr int GameEndSeconds = 60;
 // turn: longer, the blows of the next units' turns come into the look.
 constexpr int TurnPassSeconds = 18;
 constexpr int DamageShowsMs = 3000;
+// The road's budget: its test's limit is 2700 s (tests/CMakeLists.txt), and four minutes of it are kept
+// for the failing step's picture, the end of the programs and the X server's.
+constexpr int RoadBudgetSeconds = 2700 - 240;
 // The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
 constexpr int EnemyPanelSeconds = 6;
 // What a screen shows is read once it has settled: once what the check reads has stood the same this long
@@ -366,6 +370,14 @@ Picture Walk::Snap(const std::string& name) {
     return picture;
 }
 
+int Walk::BudgetLeft() const {
+    if (BudgetSeconds <= 0)
+        return std::numeric_limits<int>::max();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - Started).count();
+    return int(std::clamp<long>(BudgetSeconds - spent, 0, BudgetSeconds));
+}
+
 void Walk::Retry(const std::string& what) {
     ++Retries;
     std::printf("[ retry    ] %s: %s\n", TwoDigits(StepNumber).c_str(), what.c_str());
@@ -466,7 +478,7 @@ struct Road {
         const auto start = Clock::now();
         W.Failure.clear();
         W.Retries = 0;
-        const bool held = body() && W.NoErrorsSoFar();
+        const bool held = WithinTheBudget() && body() && W.NoErrorsSoFar();
         const auto seconds =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000.0;
         if (!held) {
@@ -485,6 +497,16 @@ struct Road {
     bool Fail(const std::string& why) {
         W.Failure = why;
         return false;
+    }
+
+    // A step begins only while the walk's budget lasts: once it is spent the step fails with the line
+    // and its picture, before the test's own limit ends the program without either.
+    bool WithinTheBudget() {
+        if (W.BudgetLeft() > 0)
+            return true;
+        return Fail("the walk's budget of " + std::to_string(W.BudgetSeconds) + " s is spent (" +
+                    std::to_string(int(std::chrono::duration<double>(Clock::now() - W.Started).count())) +
+                    " s since its start)");
     }
 
     std::vector<std::string> Environment() const {
@@ -1213,9 +1235,9 @@ struct Road {
     static constexpr int BattleEndSeconds = 90;
     // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles with
     // another army that it fights out on the way. A hunt that uses all its 18 hops took up to about 8
-    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that.
-    // Every wait of a hop is cut to what is left of it, so that a hunt that gets nowhere fails with its line
-    // and its picture well inside the road's own limit.
+    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that,
+    // or what is left of the walk's budget when less. Every wait of a hop is cut to what is left of the
+    // hunt, so that a hunt that gets nowhere fails with its line and its picture inside the test's limit.
     static constexpr int HuntSeconds = 1440;
     // F5 pressed on the map that stands writes a quicksave; a hunt fails once this many in a row wrote none.
     static constexpr int QuickSaveMissesInARow = 3;
@@ -1269,7 +1291,8 @@ struct Road {
     bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr,
                   Approach approach = Approach::UpTo) {
         const auto started = Clock::now();
-        const auto deadline = started + std::chrono::seconds(HuntSeconds);
+        const int huntSeconds = std::min(HuntSeconds, W.BudgetLeft());
+        const auto deadline = started + std::chrono::seconds(huntSeconds);
         // What is left of the hunt's time, as the limit of a wait (at most the wait's own).
         const auto within = [&deadline](int seconds) {
             const auto left =
@@ -1304,8 +1327,11 @@ struct Road {
         for (int hop = 0; hop < 18;) {
             if (Clock::now() >= deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
-                            std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
-                            lastSeen + ")");
+                            std::to_string(huntSeconds) + " s" +
+                            (huntSeconds < HuntSeconds ? ", all that was left of the walk's budget of " +
+                                                             std::to_string(W.BudgetSeconds) + " s"
+                                                       : std::string()) +
+                            " (" + std::to_string(hop) + " hops; " + lastSeen + ")");
             if (BattleShown(W.Player.Grab())) {
                 if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                     return fought == HuntBattle::Hunted;
@@ -2454,6 +2480,7 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
     fs::create_directories(home / "share");
     fs::create_directories(home / "runtime");
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    walk.Started = std::chrono::steady_clock::now();
     walk.RunFolder = fs::absolute(runFolder).string();
     walk.PictureFolder = pictures.string();
     walk.UserFolder = (home / "share").string();
@@ -2473,6 +2500,7 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
 }
 
 int PlayTheRoad(Walk& walk) {
+    walk.BudgetSeconds = RoadBudgetSeconds;
     Road road{walk, {}, {}};
     const bool held = road.Step("launcher", [&] { return road.StartLauncher(); }) &&
                       road.Step("loading_screen", [&] { return road.GameStart(); }) &&
