@@ -347,6 +347,9 @@ struct TLibrary {
     bool Local = false;
     std::vector<std::string> Files;
     std::string TestTarget;
+    // What a tools library's add_library names that is no source the check reads (a variable, a generator
+    // expression, another kind of file), or an empty word where it names no source at all.
+    std::vector<std::string> Unread;
 };
 
 bool EndsWith(const std::string& text, const std::string& ending) {
@@ -443,14 +446,26 @@ std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cm
         // each of the sources its add_library names, its links, and the reset velmora_reset names.
         if (path.rfind("tools/", 0) != 0)
             continue;
+        // A library of no sources of its own (an interface, an imported library, an alias) has none to read.
+        static const std::set<std::string> kinds = {"STATIC", "SHARED", "MODULE", "OBJECT",
+                                                    "EXCLUDE_FROM_ALL"};
         for (const std::vector<std::string>& words : CMakeCalls(code, "add_library")) {
+            if (words.size() > 1 &&
+                (words[1] == "INTERFACE" || words[1] == "IMPORTED" || words[1] == "ALIAS"))
+                continue;
             TLibrary library;
             library.Name = words.empty() ? std::string() : words.front();
-            for (size_t w = 1; w < words.size(); ++w)
-                if (EndsWith(words[w], ".cpp") && words[w].find('$') == std::string::npos)
+            for (size_t w = 1; w < words.size(); ++w) {
+                if (kinds.count(words[w]) != 0)
+                    continue;
+                if ((EndsWith(words[w], ".cpp") || EndsWith(words[w], ".h")) &&
+                    words[w].find('$') == std::string::npos)
                     library.Files.push_back(folder + words[w]);
-            if (library.Files.empty())
-                continue;
+                else
+                    library.Unread.push_back(words[w]);
+            }
+            if (library.Files.empty() && library.Unread.empty())
+                library.Unread.push_back(std::string());
             for (const std::vector<std::string>& links : CMakeCalls(code, "target_link_libraries"))
                 if (!links.empty() && links.front() == library.Name)
                     for (size_t w = 1; w < links.size(); ++w)
@@ -504,6 +519,24 @@ std::vector<TLibrary> ReadLibraries(const std::map<std::string, std::string>& cm
         }
     }
     return libraries;
+}
+
+// What the check cannot read of the libraries' sources, a line each naming the library and the source: what
+// a tools library's add_library names that is no source file, and every source named that cannot be read.
+// A library left unread would keep its state out of every check below without a word.
+std::vector<std::string> UnreadSources(const std::vector<TLibrary>& libraries,
+                                       const std::function<bool(const std::string&)>& readable) {
+    std::vector<std::string> lines;
+    for (const TLibrary& library : libraries) {
+        for (const std::string& word : library.Unread)
+            lines.push_back(library.Name + ": " +
+                            (word.empty() ? "its add_library names no source file"
+                                          : word + " is no source file the check reads"));
+        for (const std::string& file : library.Files)
+            if (!readable(file))
+                lines.push_back(library.Name + ": " + file + " cannot be read");
+    }
+    return lines;
 }
 
 // ---- The sources: functions, variables and what the functions call and set.
@@ -1517,6 +1550,31 @@ TEST(ModuleResets, TheToolsLibrariesAreReadWithTheirResets) {
         Project().Sources.at("tools/worlds/campaign_map_fake.cpp").MutableVariables;
     EXPECT_NE(std::find(state.begin(), state.end(), "map"), state.end());
     EXPECT_EQ(Project().LibraryOf("tools/campaign_sim/main.cpp"), nullptr);
+}
+
+// A tools library whose sources the check cannot read (named through a variable, added apart, or gone) is
+// named with what is not read; one without sources of its own has none to read.
+TEST(ModuleResets, AToolsLibraryWhoseSourcesAreNotReadIsNamed) {
+    const std::map<std::string, std::string> cmake = {
+        {"tools/worlds/CMakeLists.txt", "add_library(made STATIC ${MADE_SOURCES} kept.cpp)\n"
+                                        "add_library(apart STATIC)\n"
+                                        "target_sources(apart PRIVATE apart.cpp)\n"
+                                        "add_library(gone STATIC gone.cpp)\n"
+                                        "add_library(flags INTERFACE)\n"
+                                        "add_library(whole STATIC whole.cpp whole_parts.h)\n"},
+    };
+    const std::vector<std::string> lines = UnreadSources(
+        ReadLibraries(cmake), [](const std::string& file) { return file != "tools/worlds/gone.cpp"; });
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "made: ${MADE_SOURCES} is no source file the check reads",
+                         "apart: its add_library names no source file",
+                         "gone: tools/worlds/gone.cpp cannot be read",
+                     }));
+    // The project's own: every source of every library is read.
+    EXPECT_EQ(
+        UnreadSources(Libraries(),
+                      [](const std::string& file) { return std::ifstream(SourceRoot() / file).good(); }),
+        std::vector<std::string>{});
 }
 
 // Only what a body writes counts as setting a variable back; reading, growing or passing it does not.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace outside {
 
@@ -32,11 +33,56 @@ bool LossColoured(uint32_t c) {
 
 // Where the damage number is looked for around the point clicked on the enemy's figure: the number starts
 // above its head and rises about 200 rows, and stands centred over the unit (its line about 110 columns
-// wide here). The letters of a whole number have about 240 pixels of its colour.
-constexpr int DamageRegionHalfWidth = 120;
+// wide here). The letters of a whole number have about 240 pixels of its colour. The columns looked at
+// reach past the point by more than a number's width, so that a number over a neighbour is seen whole and
+// its middle found where it is.
+constexpr int DamageRegionHalfWidth = 180;
 constexpr int DamageRegionAbove = 300;
 constexpr int DamageRegionBelow = 20;
 constexpr int DamageNumberPixels = 40;
+// A number is the clicked enemy's when its middle stands within a figure's half-width of the point clicked
+// (the point lies on the figure, up to about 30 columns off its middle); a fighter beside the enemy stands
+// about 90 columns away, and a number over it (the enemy's answering blow, the next enemy's blow) is not
+// the order's.
+constexpr int DamageNumberOffMiddle = 45;
+// The rows of one number's line stand together; lines of two numbers (one risen higher than the other)
+// stand apart by more than this many rows without the colour. Within a line, letters stand at most a
+// space apart; two numbers side by side farther.
+constexpr int DamageLineGapRows = 3;
+constexpr int DamageLetterGapColumns = 20;
+
+// The numbers among the new pixels of the loss colour: each line of rows that holds them, split where the
+// columns stand farther apart than letters do. Per number, its pixels and the sum of their columns.
+struct NumberInk {
+    int Pixels = 0;
+    long Columns = 0;
+};
+
+std::vector<NumberInk> NumbersAmong(const std::vector<std::vector<int>>& columnsByRow) {
+    std::vector<NumberInk> numbers;
+    size_t row = 0;
+    while (row < columnsByRow.size()) {
+        if (columnsByRow[row].empty()) {
+            ++row;
+            continue;
+        }
+        // A line: rows with the colour, no more than DamageLineGapRows empty rows between them.
+        std::vector<int> columns;
+        size_t empty = 0;
+        for (; row < columnsByRow.size() && empty <= DamageLineGapRows; ++row) {
+            empty = columnsByRow[row].empty() ? empty + 1 : 0;
+            columns.insert(columns.end(), columnsByRow[row].begin(), columnsByRow[row].end());
+        }
+        std::sort(columns.begin(), columns.end());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i == 0 || columns[i] - columns[i - 1] > DamageLetterGapColumns)
+                numbers.emplace_back();
+            ++numbers.back().Pixels;
+            numbers.back().Columns += columns[i];
+        }
+    }
+    return numbers;
+}
 
 // Ink for the title and the pop-up's edge: dark in every channel (the red relation line is not).
 bool Ink(uint32_t c) {
@@ -58,11 +104,17 @@ bool DamageNumberBy(const Picture& before, const Picture& now, ScreenPoint click
               right = std::min(clicked.X + DamageRegionHalfWidth, now.Width),
               top = std::max(clicked.Y - DamageRegionAbove, 0),
               bottom = std::min(clicked.Y + DamageRegionBelow, now.Height);
-    int n = 0;
+    std::vector<std::vector<int>> columnsByRow(size_t(std::max(bottom - top, 0)));
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            n += LossColoured(now.At(x, y)) && !LossColoured(before.At(x, y)) ? 1 : 0;
-    return n >= DamageNumberPixels;
+            if (LossColoured(now.At(x, y)) && !LossColoured(before.At(x, y)))
+                columnsByRow[size_t(y - top)].push_back(x);
+    for (const NumberInk& number : NumbersAmong(columnsByRow))
+        if (number.Pixels >= DamageNumberPixels &&
+            std::abs(number.Columns - long(clicked.X) * number.Pixels) <=
+                long(DamageNumberOffMiddle) * number.Pixels)
+            return true;
+    return false;
 }
 
 ScreenPoint ArmyPopUpCorner(ScreenPoint pointer) {

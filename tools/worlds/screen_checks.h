@@ -19,9 +19,10 @@ bool EnemyPanelCame(const Picture& pointerOff, const Picture& pointerOn);
 
 // The damage number the game draws over a unit that lost health: its line ("Damage -12") in the game's loss
 // colour (0xFF4000), outlined, from above the unit's head rising about 200 rows over two seconds. It shows
-// by the enemy clicked on where pixels of that colour stand in the region around the point clicked (the
-// enemy's figure) that the picture before the click did not have there: a number over another unit, and
-// the enemies' red rings that stood there before, do not count.
+// by the enemy clicked on where pixels of that colour that the picture before the click did not have form a
+// number above the point clicked (the enemy's figure) whose middle stands within a figure's half-width of
+// that point: a number over another unit (the fighter beside the enemy, struck by its answer), and the
+// enemies' red rings that stood there before, do not count.
 bool DamageNumberBy(const Picture& before, const Picture& now, ScreenPoint clicked);
 
 // The map's information pop-up of an army, held with the right button: 325 x 475 here, centred on the

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -47,9 +48,13 @@ constexpr int BattleTurnSeconds = 120;
 // The game's end after Quit.
 constexpr int GameEndSeconds = 60;
 // An order's turn passing after the click on an enemy (passing runs: within the 6 s it had), and the damage
-// number showing by the enemy after that (under 2 s).
+// number showing by the enemy after that (under 2 s). The number is looked for only a short time after the
+// turn: longer, the blows of the next units' turns come into the look.
 constexpr int TurnPassSeconds = 18;
-constexpr int DamageShowsSeconds = 6;
+constexpr int DamageShowsMs = 3000;
+// The road's budget: its test's limit is 2700 s (tests/CMakeLists.txt), and four minutes of it are kept
+// for the failing step's picture, the end of the programs and the X server's.
+constexpr int RoadBudgetSeconds = 2700 - 240;
 // The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
 constexpr int EnemyPanelSeconds = 6;
 // What a screen shows is read once it has settled: once what the check reads has stood the same this long
@@ -365,6 +370,14 @@ Picture Walk::Snap(const std::string& name) {
     return picture;
 }
 
+int Walk::BudgetLeft() const {
+    if (BudgetSeconds <= 0)
+        return std::numeric_limits<int>::max();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - Started).count();
+    return int(std::clamp<long>(BudgetSeconds - spent, 0, BudgetSeconds));
+}
+
 void Walk::Retry(const std::string& what) {
     ++Retries;
     std::printf("[ retry    ] %s: %s\n", TwoDigits(StepNumber).c_str(), what.c_str());
@@ -465,7 +478,7 @@ struct Road {
         const auto start = Clock::now();
         W.Failure.clear();
         W.Retries = 0;
-        const bool held = body() && W.NoErrorsSoFar();
+        const bool held = WithinTheBudget() && body() && W.NoErrorsSoFar();
         const auto seconds =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000.0;
         if (!held) {
@@ -484,6 +497,16 @@ struct Road {
     bool Fail(const std::string& why) {
         W.Failure = why;
         return false;
+    }
+
+    // A step begins only while the walk's budget lasts: once it is spent the step fails with the line
+    // and its picture, before the test's own limit ends the program without either.
+    bool WithinTheBudget() {
+        if (W.BudgetLeft() > 0)
+            return true;
+        return Fail("the walk's budget of " + std::to_string(W.BudgetSeconds) + " s is spent (" +
+                    std::to_string(int(std::chrono::duration<double>(Clock::now() - W.Started).count())) +
+                    " s since its start)");
     }
 
     std::vector<std::string> Environment() const {
@@ -1212,10 +1235,12 @@ struct Road {
     static constexpr int BattleEndSeconds = 90;
     // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles with
     // another army that it fights out on the way. A hunt that uses all its 18 hops took up to about 8
-    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that.
-    // Every wait of a hop is cut to what is left of it, so that a hunt that gets nowhere fails with its line
-    // and its picture well inside the road's own limit.
+    // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that,
+    // or what is left of the walk's budget when less. Every wait of a hop is cut to what is left of the
+    // hunt, so that a hunt that gets nowhere fails with its line and its picture inside the test's limit.
     static constexpr int HuntSeconds = 1440;
+    // F5 pressed on the map that stands writes a quicksave; a hunt fails once this many in a row wrote none.
+    static constexpr int QuickSaveMissesInARow = 3;
 
     // How a hunt approaches the army: up to it (its battle is what the hunt is for), or only until its
     // figure shows on the screen, stopping short of it on the ground so that the hero does not walk into
@@ -1266,7 +1291,8 @@ struct Road {
     bool HuntArmy(int army, const std::function<bool(Point, std::vector<Point>&)>& atSight = nullptr,
                   Approach approach = Approach::UpTo) {
         const auto started = Clock::now();
-        const auto deadline = started + std::chrono::seconds(HuntSeconds);
+        const int huntSeconds = std::min(HuntSeconds, W.BudgetLeft());
+        const auto deadline = started + std::chrono::seconds(huntSeconds);
         // What is left of the hunt's time, as the limit of a wait (at most the wait's own).
         const auto within = [&deadline](int seconds) {
             const auto left =
@@ -1286,6 +1312,7 @@ struct Road {
         std::vector<Point> tried;
         double nearest = 1e9;
         int hopsWithoutGain = 0;
+        int quickSaveMisses = 0; // F5s in a row on the standing map that wrote no quicksave
         std::string lastSeen = "no hop read the quicksave back";
         // A battle shown: the army's (the hunt ends), another army's (fought out, the hunt goes on) or
         // Failed.
@@ -1300,8 +1327,11 @@ struct Road {
         for (int hop = 0; hop < 18;) {
             if (Clock::now() >= deadline)
                 return Fail("the hunt of " + armyName + " went on for more than " +
-                            std::to_string(HuntSeconds) + " s (" + std::to_string(hop) + " hops; " +
-                            lastSeen + ")");
+                            std::to_string(huntSeconds) + " s" +
+                            (huntSeconds < HuntSeconds ? ", all that was left of the walk's budget of " +
+                                                             std::to_string(W.BudgetSeconds) + " s"
+                                                       : std::string()) +
+                            " (" + std::to_string(hop) + " hops; " + lastSeen + ")");
             if (BattleShown(W.Player.Grab())) {
                 if (const HuntBattle fought = battle(); fought != HuntBattle::Other)
                     return fought == HuntBattle::Hunted;
@@ -1360,13 +1390,20 @@ struct Road {
             }
             SavedHero now;
             if (!QuickSaveInto(now, 1, std::max(within(8), 1))) {
-                if (BattleShown(W.Player.Grab()))
+                // On the way into the battle, or under a window that came meanwhile, the map takes no F5;
+                // on the map that stood, F5 must write. A few misses in a row there fail the hunt.
+                if (!MapHudShown(W.Player.Grab())) {
+                    W.Failure.clear();
                     continue;
-                W.Retry("no quicksave on the way: " +
-                        W.Failure); // on the way into the battle the map takes no F5
+                }
+                if (++quickSaveMisses >= QuickSaveMissesInARow)
+                    return Fail(W.Failure + " (" + std::to_string(quickSaveMisses) +
+                                " times in a row on the map of the hunt of " + armyName + ")");
+                W.Retry("no quicksave on the way: " + W.Failure);
                 W.Failure.clear();
                 continue;
             }
+            quickSaveMisses = 0;
             const auto found = now.Armies.find(army);
             if (found == now.Armies.end() || found->second.Active == 0)
                 return Fail("the save holds no " + armyName + " on the map");
@@ -1505,8 +1542,9 @@ struct Road {
     // The foe of the battle shown, from the dump the game wrote at its start (newer than dumpsBefore):
     // Hunted for the army hunted. A battle against another army is fought out with F3 (Other; dumpsBefore
     // then holds its dump's time): a victory leaves that army beaten on the map and the hunt goes on from
-    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle. The
-    // dump is waited for up to the seconds given (20 s, or less when the hunt has less left).
+    // there, a defeat's "Load the last save" takes it back to the quicksave from before the battle; a
+    // victory over Gorm's band fails (NoFastWinOverTheBoss). The dump is waited for up to the seconds given
+    // (20 s, or less when the hunt has less left).
     HuntBattle TheBattlesFoe(int army, std::filesystem::file_time_type& dumpsBefore, int dumpSeconds) {
         BattleDumpFile dump;
         const auto end = Clock::now() + std::chrono::seconds(dumpSeconds);
@@ -1538,7 +1576,7 @@ struct Road {
                 ": fought out with F3; won, the hunt goes on past the beaten army, lost, from the last save");
         // Loading the quicksave after a won battle would only put the other army back in the hero's way.
         Outcome outcome = Outcome::Victory;
-        return FightOut(outcome) ? HuntBattle::Other : HuntBattle::Failed;
+        return FightOut(outcome, foe) ? HuntBattle::Other : HuntBattle::Failed;
     }
 
     // After a click that sends the hero off: true once the battle shows; false when it does not show
@@ -1597,30 +1635,41 @@ struct Road {
     }
 
     // After a click on an enemy: true when the turn passes within TurnPassSeconds; damage tells whether
-    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, around the
-    // point clicked). It is looked for from the click until the turn has passed and then for the time the
-    // number takes to show: it rises over the enemy a moment after the blow or the shot, when the next
-    // unit's turn may have begun already. A number elsewhere on the field, over another unit, is not the
-    // order's.
+    // the damage number showed by the clicked enemy (DamageNumberBy: in the game's loss colour, centred over
+    // the point clicked). It is looked for from the click until the turn has passed and then for the short
+    // time the number takes to show: it rises over the enemy a moment after the blow or the shot, when the
+    // next unit's turn may have begun already. A number elsewhere on the field, over another unit (the
+    // fighter beside the enemy, struck by its answer or by the next enemy), is not the order's. A line
+    // tells when the number showed.
     bool TurnPassesShowingDamage(const Picture& before, Point clicked, bool& damage) {
         const std::vector<Point> was = Rings(before, false);
         damage = false;
         bool passed = false;
-        const auto end = Clock::now() + std::chrono::seconds(TurnPassSeconds);
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(TurnPassSeconds);
         auto shownBy = end;
+        double passedAfter = -1, shownAfter = -1;
+        const auto since = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
         while (!(passed && damage) && Clock::now() < (passed ? shownBy : end)) {
             const Picture p = W.Player.Grab();
             if (!damage && DamageNumberBy(before, p, clicked)) {
                 damage = true;
+                shownAfter = since();
                 SavePng(p, W.PictureFolder + "/" + TwoDigits(W.StepNumber) + "_damage_by_" +
                                std::to_string(clicked.X) + "_" + std::to_string(clicked.Y) + ".png");
             }
             if (!passed && TurnPassed(p, was)) {
                 passed = true;
-                shownBy = Clock::now() + std::chrono::seconds(DamageShowsSeconds);
+                passedAfter = since();
+                shownBy = Clock::now() + std::chrono::milliseconds(DamageShowsMs);
             }
             SleepMs(100);
         }
+        if (damage)
+            std::printf("[ damage   ] the number by the enemy clicked at %s %.1f s after the click; the turn "
+                        "passed after %.1f s\n",
+                        Where(clicked).c_str(), shownAfter, passedAfter);
+        std::fflush(stdout);
         return passed;
     }
 
@@ -2196,14 +2245,18 @@ struct Road {
         if (!AwaitOrder(over) && !over)
             return false;
         Outcome outcome = Outcome::Defeat;
-        if (!F3ToTheResult(over, outcome))
-            return false;
-        if (outcome == Outcome::Victory) {
-            W.Snap("camp_battle_won");
-            return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
-                        "leads counts as a defeat");
-        }
-        return true;
+        return F3ToTheResult(over, outcome) && NoFastWinOverTheBoss(CampBandits, outcome);
+    }
+
+    // A fast battle (F3) won against a band a boss leads is taken back: against Gorm's band its window
+    // shows the defeat. A victory there comes only from a fault (the rule not applied, the chief no boss)
+    // and fails the step, its window pictured; against another army either outcome holds.
+    bool NoFastWinOverTheBoss(int foe, Outcome outcome) {
+        if (foe != CampBandits || outcome != Outcome::Victory)
+            return true;
+        W.Snap("camp_battle_won");
+        return Fail("F3 won the battle against Gorm's band: a fast battle won against a band a boss "
+                    "leads counts as a defeat");
     }
 
     // The defeat window's Quit the game ends the game with status 0.
@@ -2386,14 +2439,16 @@ struct Road {
 
     // A battle fought out with F3 on the player's turn and its result window left: a victory's Continue to
     // the map, or a defeat's "Load the last save" (the quicksave from before it). The map stands again.
-    bool FightOut(Outcome& outcome) {
+    // Against the army foe (its number in the save, -1 unknown) a victory must be one the rules allow
+    // (NoFastWinOverTheBoss).
+    bool FightOut(Outcome& outcome, int foe = -1) {
         if (!W.WaitFor("the battle screen", BattleStartSeconds, BattleShown))
             return false;
         bool over = false;
         if (!AwaitOrder(over) && !over)
             return false;
         outcome = Outcome::Victory;
-        if (!F3ToTheResult(over, outcome))
+        if (!F3ToTheResult(over, outcome) || !NoFastWinOverTheBoss(foe, outcome))
             return false;
         W.Snap("battle_fought_out");
         return LeaveTheResult(outcome);
@@ -2425,6 +2480,7 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
     fs::create_directories(home / "share");
     fs::create_directories(home / "runtime");
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    walk.Started = std::chrono::steady_clock::now();
     walk.RunFolder = fs::absolute(runFolder).string();
     walk.PictureFolder = pictures.string();
     walk.UserFolder = (home / "share").string();
@@ -2444,6 +2500,7 @@ void PrepareWalk(Walk& walk, const std::string& runFolder, const std::string& pi
 }
 
 int PlayTheRoad(Walk& walk) {
+    walk.BudgetSeconds = RoadBudgetSeconds;
     Road road{walk, {}, {}};
     const bool held = road.Step("launcher", [&] { return road.StartLauncher(); }) &&
                       road.Step("loading_screen", [&] { return road.GameStart(); }) &&

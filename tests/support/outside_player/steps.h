@@ -6,6 +6,7 @@
 #include "tools/worlds/screen_search.h"
 #include "tools/worlds/x_player.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,14 @@ struct Walk {
     Picture Last; // the picture of the step before
     std::string Failure;
     int Retries = 0; // the retries of the step under way, each printed as "[ retry    ]"
+    // The walk's start (PrepareWalk) and its budget: the seconds within which it ends with a step's line
+    // and picture, some minutes inside the limit its test gives the program; 0 for none. A step begun
+    // once the budget is spent fails, and a hunt takes at most what is left of it.
+    std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+    int BudgetSeconds = 0;
+
+    // The seconds left of the budget (0 once spent); with no budget, more than any wait.
+    int BudgetLeft() const;
 
     // Prints a retry of the step under way (what missed and what is tried instead) and counts it.
     void Retry(const std::string& what);

@@ -108,6 +108,21 @@ TEST(ScreenChecks, AHostileArmysPopUpIsTakenAndItsPlaceMatters) {
     EXPECT_FALSE(outside::PopUpOfAHostileArmy(before, before, corner));
 }
 
+// The damage number of the fixture below (its line in the top 60 rows of the battlefield cut at the
+// place given) laid onto the picture given, moved right and down by the columns and rows.
+Picture NumberMoved(const Picture& onto, const Picture& struck, ScreenPoint cut, int columns, int rows) {
+    Picture moved = onto;
+    for (int y = cut.Y; y < cut.Y + 60; ++y)
+        for (int x = cut.X; x < cut.X + 260 - columns; ++x) {
+            const uint32_t c = struck.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            // The number's letters and their dark outline: not the grass.
+            if (!(g > r && g > b))
+                moved.Pixels[size_t(y + rows) * size_t(moved.Width) + size_t(x + columns)] = c;
+        }
+    return moved;
+}
+
 // The order's damage shows only as the number by the enemy clicked: not before it rose, not as a number
 // over a unit elsewhere on the field, not from what stood there before the click (the enemies' red rings).
 // The fixtures: the battlefield around an enemy struck on the road, 260 x 260 from 420, 0 of the screen, the
@@ -133,6 +148,11 @@ TEST(ScreenChecks, TheDamageNumberCountsOnlyByTheClickedEnemy) {
                           {struckElsewhere, false, "the number over a unit elsewhere only"}};
     for (const Case& c : cases)
         EXPECT_EQ(outside::DamageNumberBy(before, c.Now, clicked), c.Shows) << c.What;
+    // The fighter beside the enemy (its figure about 95 columns to the right) struck by the enemy's answer
+    // or the next enemy's blow: the same number risen over it, not over the enemy clicked.
+    EXPECT_FALSE(outside::DamageNumberBy(before, NumberMoved(before, struck, where, 95, 0), clicked));
+    // The enemy's number with a lower one, just risen, over its neighbour still shows.
+    EXPECT_TRUE(outside::DamageNumberBy(before, NumberMoved(struck, struck, where, 95, 80), clicked));
     // A number that stood there before the click is not this order's.
     EXPECT_FALSE(outside::DamageNumberBy(struck, struck, clicked));
     // Looked for by another enemy of the same picture (its figure at the right), the number is not there.
