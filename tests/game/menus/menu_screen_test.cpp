@@ -439,12 +439,7 @@ TEST_F(MenuScreen, APressAfterADoubleClicksTimeSelectsTheSaveUnderAStillPointer)
         RunFrame();
         TGUI_Button* icon = SaveDeleteIcon();
         const int x = icon->X + icon->Width / 2, y = icon->Y + icon->Height / 2;
-        MoveTo(x, y);
-        RunFrame();
-        Press(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
-        Release(SDL_BUTTON_LEFT, x, y);
-        RunFrame();
+        Click(icon);
         ASSERT_EQ(SaveNamed("Dusk.sav"), nullptr);
         for (int t = 0; t < 600; t += 20) {
             Now += 20;
