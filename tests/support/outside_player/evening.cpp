@@ -174,26 +174,55 @@ struct Evening {
 
     // The map's speed raised with the time panel's "+" to its highest, 4: from the 1 that the map starts
     // with that is six steps of 0.5; a few more change nothing once it is there, and one more then leaves
-    // the speed label as it is.
+    // the speed label as it is. The minimap's walk can leave the hero by the town, whose gate story then
+    // shows when the story events next look at him, over the map and its time panel: a player answers it
+    // (its first choice rides on) and raises the speed again.
     bool SpeedFour() {
         const auto label = [this] {
             W.Player.MoveTo(640, 600);
             SleepMs(700);
             return W.Player.Grab();
         };
-        const Picture before = label();
-        for (int i = 0; i < 8; ++i) {
+        const auto story = [](const Picture& p) { return Shows(p, {Button(StoryNext)}); };
+        const auto answer = [this] {
+            W.Retry("a story showed over the map while its speed was raised: its first choice taken, the "
+                    "speed raised again");
+            R.TakeTheStorysFirstChoice("story_while_raising_the_speed");
+            return W.WaitFor("the map after the story", WindowSeconds, MapHudShown);
+        };
+        Picture before = label();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (story(before)) {
+                if (!answer())
+                    return false;
+                before = label();
+                continue;
+            }
+            for (int i = 0; i < 8; ++i) {
+                R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
+                SleepMs(300);
+            }
+            const Picture raised = label();
+            W.Snap("speed_raised");
+            if (story(raised)) {
+                if (!answer())
+                    return false;
+                continue;
+            }
+            if (raised.ChangedPerMille(before, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) == 0)
+                return R.Fail("the speed label did not change after the + clicks");
             R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
-            SleepMs(300);
+            const Picture again = label();
+            if (story(again)) {
+                if (!answer())
+                    return false;
+                continue;
+            }
+            if (again.ChangedPerMille(raised, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) != 0)
+                return R.Fail("the speed was not at its highest after eight + clicks");
+            return W.WaitFor("the map", WindowSeconds, MapHudShown);
         }
-        const Picture raised = label();
-        W.Snap("speed_raised");
-        if (raised.ChangedPerMille(before, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) == 0)
-            return R.Fail("the speed label did not change after the + clicks");
-        R.HoverClick(HudSpeedPlus.X, HudSpeedPlus.Y);
-        if (label().ChangedPerMille(raised, SpeedLabelX, SpeedLabelY, SpeedLabelW, SpeedLabelH) != 0)
-            return R.Fail("the speed was not at its highest after eight + clicks");
-        return W.WaitFor("the map", WindowSeconds, MapHudShown);
+        return R.Fail("a story showed over the map at each of three tries to raise its speed");
     }
 
     // The hero alone rides at the road's thieves; on her turn a click on an enemy (the baroness shoots),
