@@ -540,9 +540,8 @@ int MeasureTheEvening(Walk& walk) {
 }
 
 int PlayTheEvening(Walk& walk) {
-    // The evening's test gives it 3600 s (tests/CMakeLists.txt); its budget keeps four minutes of them as
-    // the road's does.
-    walk.BudgetSeconds = 3600 - 240;
+    // The evening's test gives it 3600 s (tests/CMakeLists.txt).
+    walk.BudgetSeconds = 3600 - BudgetMarginSeconds;
     Road road{walk, {}, {}};
     Evening e{road, walk};
     const bool held =

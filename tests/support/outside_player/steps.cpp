@@ -52,9 +52,10 @@ constexpr int GameEndSeconds = 60;
 // turn: longer, the blows of the next units' turns come into the look.
 constexpr int TurnPassSeconds = 18;
 constexpr int DamageShowsMs = 3000;
-// The road's budget: its test's limit is 2700 s (tests/CMakeLists.txt), and four minutes of it are kept
-// for the failing step's picture, the end of the programs and the X server's.
-constexpr int RoadBudgetSeconds = 2700 - 240;
+// A walk's budget keeps four minutes of its test's limit for the failing step's picture, the end of the
+// programs and the X server's. The road's test has 2700 s (tests/CMakeLists.txt).
+constexpr int BudgetMarginSeconds = 240;
+constexpr int RoadBudgetSeconds = 2700 - BudgetMarginSeconds;
 // The enemy's panel filling for the enemy under the pointer (passing runs: within the 2 s it had).
 constexpr int EnemyPanelSeconds = 6;
 // What a screen shows is read once it has settled: once what the check reads has stood the same this long
@@ -1236,8 +1237,9 @@ struct Road {
     // A whole hunt: its hops, each a quicksave read back, a click and the hero's walk, and the battles with
     // another army that it fights out on the way. A hunt that uses all its 18 hops took up to about 8
     // minutes on two cores shared with four busy processes (a chase of ten hops 253 s): three times that,
-    // or what is left of the walk's budget when less. Every wait of a hop is cut to what is left of the
-    // hunt, so that a hunt that gets nowhere fails with its line and its picture inside the test's limit.
+    // or what is left of the walk's budget when less. It is looked at before each hop, and the hop's waits
+    // for the map, the hero and the battle are cut to what is left of it; a battle fought out or a figure
+    // looked for within the hop takes its own time, which the budget's margin leaves room for.
     static constexpr int HuntSeconds = 1440;
     // F5 pressed on the map that stands writes a quicksave; a hunt fails once this many in a row wrote none.
     static constexpr int QuickSaveMissesInARow = 3;
