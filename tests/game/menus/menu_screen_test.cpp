@@ -96,6 +96,18 @@ protected:
         Click(Find(MapMenuWindow, opener));
         ASSERT_EQ(WindowStack.back(), SaveLoadWindow);
     }
+    // The new-save slot clicked and the name typed over the emptied name box; the box that took the
+    // keyboard, nullptr when none did.
+    TGUI_Edit* TypeNewSaveName(const char* name) {
+        Click(SlotButton(PrivateSaves.back()));
+        TGUI_Edit* box = FocusedEdit;
+        if (box != nullptr) {
+            SetSaveNameText(u"");
+            Type(name);
+            RunFrame();
+        }
+        return box;
+    }
     void Click(TGUI_Object* widget) {
         ASSERT_NE(widget, nullptr);
         const int x = widget->X + widget->Width / 2, y = widget->Y + widget->Height / 2;
@@ -575,12 +587,8 @@ TEST_F(MenuScreen, TheNameBoxMovesWithTheNewSaveSlot) {
     ASSERT_NO_FATAL_FAILURE(SavesThenWindow(std::vector<std::u16string>(6, u"Camp"), "b_SaveGame"));
     ASSERT_GT(SaveScrollStep(static_cast<int32_t>(PrivateSaves.size()), SaveListRegion.Height), 0);
     TGUI_Button* fresh = SlotButton(PrivateSaves.back());
-    Click(fresh);
-    TGUI_Edit* box = FocusedEdit;
+    TGUI_Edit* box = TypeNewSaveName("Ridge");
     ASSERT_NE(box, nullptr);
-    SetSaveNameText(u"");
-    Type("Ridge");
-    RunFrame();
     const auto onSlot = [&] {
         return std::vector<int32_t>{box->X, box->Y} == std::vector<int32_t>{fresh->X + 30, fresh->Y + 14};
     };
@@ -626,12 +634,8 @@ TEST_F(MenuScreen, TheNameBoxKeepsTheTypedNameThroughPressesOnTheScrollBar) {
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->Horizontal, 0u);
     TGUI_Button* fresh = SlotButton(PrivateSaves.back());
-    Click(fresh);
-    TGUI_Edit* box = FocusedEdit;
+    TGUI_Edit* box = TypeNewSaveName("Kilo");
     ASSERT_NE(box, nullptr);
-    SetSaveNameText(u"");
-    Type("Kilo");
-    RunFrame();
     ASSERT_EQ(SaveNameText(), u"Kilo");
 
     const int x = bar->X + bar->Width / 2;
